@@ -1,0 +1,37 @@
+#define EVO_MODULE "BITVECTO"
+#include "foundation/bitvecto.h"
+
+#include "foundation/evocore.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+evoBitVector::~evoBitVector() { delete[] _vector; }
+
+evoBitVector::evoBitVector(evoBitVector&& other) noexcept
+    : _size(std::exchange(other._size, 0)), _vector(std::exchange(other._vector, nullptr)) {}
+
+evoBitVector& evoBitVector::operator=(evoBitVector&& other) noexcept {
+  if (this != &other) {
+    delete[] _vector;
+    _size = std::exchange(other._size, 0);
+    _vector = std::exchange(other._vector, nullptr);
+  }
+  return *this;
+}
+
+signed char& evoBitVector::operator[](std::int32_t idx) {
+  EVO_ASSERT(idx >= 0);
+  if (idx < _size) return _vector[idx];
+  EVO_ASSERT(idx <= INT32_MAX - 4);
+  std::int32_t newSize = idx + 4;
+  signed char* newVector = new (std::nothrow) signed char[newSize];
+  EVO_ASSERT(newVector);
+  std::memset(newVector, 0, newSize);
+  if (_size > 0) std::memcpy(newVector, _vector, _size);
+  delete[] _vector;
+  _vector = newVector;
+  _size = newSize;
+  return _vector[idx];
+}

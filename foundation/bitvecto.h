@@ -1,0 +1,33 @@
+// evoBitVector: a self-growing array of signed 8-bit cells (a whole byte per
+// cell despite the name), indexed from 0. Any index may be used without
+// preparation: access grows the vector, and cells never written read as 0.
+// It holds machine states (four cells) and move histories.
+#pragma once
+
+#include <cstdint>
+
+class evoBitVector {
+ public:
+  evoBitVector() = default;
+  virtual ~evoBitVector();
+
+  // Never copied cell-wise; records that embed vectors are moved and swapped
+  // (when sorted), and the block moves with its record, intact.
+  evoBitVector(const evoBitVector&) = delete;
+  evoBitVector& operator=(const evoBitVector&) = delete;
+  evoBitVector(evoBitVector&& other) noexcept;
+  evoBitVector& operator=(evoBitVector&& other) noexcept;
+
+  // Cell idx. When idx is at or beyond the size the block is replaced by one
+  // of exactly idx + 4 cells (not doubled), zero-filled beyond the old cells;
+  // a reference taken before such an access is invalid afterwards.
+  // REQUIRES: 0 <= idx < 2^31 - 4.
+  signed char& operator[](std::int32_t idx);
+
+  std::int32_t Size() const { return _size; }
+
+ private:
+  // 32 bits, so that a trade history can hold every trade of a long run.
+  std::int32_t _size = 0;
+  signed char* _vector = nullptr;
+};
