@@ -1,0 +1,104 @@
+// xchSimulation: the trading simulation. It reads the configuration, checks
+// it and prints the start-up report (Init); then, generation by generation,
+// it lists and initialises the traders (InitGen), runs the trade cycles of
+// matching (MatchTraders) and play (Trade), assesses fitness (AssessFitness),
+// prints the score summary (Dump) and lets the strategies evolve (EvolveGen).
+//
+// Ownership: the simulation owns its three populations, which own the
+// traders; the three trader lists only borrow them and are emptied before
+// the traders die. It never sets a world and never adds a population to the
+// base's list, and drives its generations itself.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "application/xchpop.h"
+#include "evolution/simulat.h"
+#include "foundation/list.h"
+
+class xchTradeBot;
+
+// The start-up report's date text, 24 characters: "Sun Dec 02 09:05:07 2026"
+// (the day of the month zero-padded). out must hold 25 characters.
+void FormatDateTime(const std::tm& time, char* out);
+
+class xchSimulation : public evoSimulation {
+ public:
+  xchSimulation() = default;
+  // Empties the lists before the populations delete the traders.
+  ~xchSimulation() override;
+
+  // Reads "xch.ini", seeds the generator, checks the configuration, prints
+  // the start-up report and fills the populations. Called once, first.
+  // A configuration that cannot run stops with an assertion.
+  virtual void Init();
+  // Lists the traders of generation g (pure buyers, pure sellers,
+  // buyer-sellers) and initialises each once. REQUIRES: lists empty.
+  virtual void InitGen(std::int16_t g);
+  // Offer passes until no buyer offers, then the wallflower check.
+  virtual void MatchTraders();
+  // Every seller plays its accepted buyers; may print the cycle's trades.
+  virtual void Trade(std::int16_t cycle);
+  // Every trader's fitness (and report, in the final generation); then each
+  // population is ranked.
+  virtual void AssessFitness();
+  // The generation's score summary.
+  virtual void Dump();
+  // Empties the lists and lets each population breed.
+  virtual void EvolveGen();
+  // The payoff to the side that played mine against his; any move above 0
+  // counts as cooperation.
+  virtual float DilemmaPayoff(std::int16_t mine, std::int16_t his);
+  // One game between the pair, booked on both sides.
+  virtual void MediateTrade(xchTradeBot* seller, xchTradeBot* buyer);
+
+  virtual std::int16_t GMax() { return _gmax; }
+  virtual std::int16_t IMax() { return _imax; }
+  virtual evoList& TraderList() { return _traders; }
+  virtual evoList& BuyerList() { return _buyers; }
+  virtual evoList& SellerList() { return _sellers; }
+  virtual std::int16_t BuyerQuota() { return _buyerQuota; }
+  virtual std::int16_t SellerQuota() { return _sellerQuota; }
+  virtual float InitExpPayoff() { return _initExpPayoff; }
+  virtual float RefusalPayoff() { return _refusalPayoff; }
+  virtual float WallflowerPayoff() { return _wallflowerPayoff; }
+
+  // Trades mediated in the current trade cycle.
+  std::int32_t Trades() const { return _trades; }
+
+ private:
+  // Builds the three lists of the generation and initialises every trader.
+  void _ListTraders();
+  // The summary line of one kind; adds its scores to the overall figures.
+  void _DumpKind(const char* format, xchPopulation& population, std::int16_t count,
+                 double& min, double& max, double& total);
+
+  xchPopulation _pureBuyPopulation;
+  xchPopulation _pureSellPopulation;
+  xchPopulation _buysellPopulation;
+  std::int16_t _gmax = 0;
+  std::int16_t _imax = 0;
+  evoList _traders;
+  evoList _buyers;
+  evoList _sellers;
+  std::int16_t _buyerQuota = 0;
+  std::int16_t _sellerQuota = 0;
+  float _initExpPayoff = 0.0f;
+  float _refusalPayoff = 0.0f;
+  float _wallflowerPayoff = 0.0f;
+  float _bothCoop = 0.0f;
+  float _bothDefect = 0.0f;
+  float _temptation = 0.0f;
+  float _sucker = 0.0f;
+  std::int16_t _traderCount = 0;
+  std::int16_t _buyerCount = 0;
+  std::int16_t _sellerCount = 0;
+  std::int16_t _pureBuyerCount = 0;
+  std::int16_t _pureSellerCount = 0;
+  std::int16_t _buysellCount = 0;
+  // 32 bits: a cycle with large quotas may mediate more than 32767 trades.
+  std::int32_t _trades = 0;
+  std::int16_t _printGen = 0;
+  std::int16_t _printIt = 0;
+};
