@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bitvecto.h"
+#include "foundation/draw_counter.h"
 #include "foundation/evocore.h"
 #include "foundation/random.h"
 
@@ -15,23 +16,10 @@ namespace {
 int Larger(const float* a, const float* b) { return CompareFloats(*a, *b); }
 int AllEqual(const int*, const int*) { return 0; }
 
-// Counts the draws an action makes by replaying the stream.
-template <typename F>
-int DrawsOf(F action) {
-  SIRand(99);
-  action();
-  double next = DRand();
-  SIRand(99);
-  for (int n = 0; n < 100000; ++n) {
-    if (DRand() == next) return n;
-  }
-  return -1;
-}
-
 TEST(ShuffleTest, DrawsOneNumberLessThanTheCount) {
   for (int n : {0, 1, 2, 7, 8, 50}) {
     std::vector<int> v(n);
-    EXPECT_EQ(DrawsOf([&] { evoQSort(v.data(), static_cast<std::int16_t>(n), AllEqual); }),
+    EXPECT_EQ(CountDraws([&] { evoQSort(v.data(), static_cast<std::int16_t>(n), AllEqual); }),
               std::max(n - 1, 0));
   }
 }
