@@ -43,6 +43,9 @@ TEST(AssertionDeathTest, RunsNoExitHandlers) {
 }
 
 TEST(EvoObjectDeathTest, DestroyedObjectFailsItsCheck) {
+#ifdef XCH_SANITIZED
+  GTEST_SKIP() << "checking a destroyed object is what the sanitizers forbid";
+#endif
   alignas(evoObject) unsigned char storage[sizeof(evoObject)];
   evoObject* object = new (storage) evoObject;
   object->AssertValid();
