@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "evolution/ptype.h"
 #include "foundation/bitvecto.h"
@@ -35,6 +36,21 @@ struct TraderInfo {
   std::int32_t numTrades = 0;
   std::int16_t offerStatus = 0;  // this cycle: 0 none, 1 offered, 2 refused
   evoBitVector state;            // this bot's machine state against it
+
+  // Sorting exchanges records field by field, the vectors' blocks included.
+  friend void swap(TraderInfo& a, TraderInfo& b) noexcept {
+    using std::swap;
+    swap(a.trader, b.trader);
+    swap(a.lastPayoff, b.lastPayoff);
+    swap(a.sumPayoffs, b.sumPayoffs);
+    swap(a.numPayoffs, b.numPayoffs);
+    swap(a.numRefusals, b.numRefusals);
+    swap(a.expPayoff, b.expPayoff);
+    swap(a.tradeHistory, b.tradeHistory);
+    swap(a.numTrades, b.numTrades);
+    swap(a.offerStatus, b.offerStatus);
+    swap(a.state, b.state);
+  }
 };
 
 // Sort comparison of records: highest expected payoff first, payoffs within

@@ -5,21 +5,6 @@
 
 #include <cstring>
 #include <new>
-#include <utility>
-
-evoBitVector::~evoBitVector() { delete[] _vector; }
-
-evoBitVector::evoBitVector(evoBitVector&& other) noexcept
-    : _size(std::exchange(other._size, 0)), _vector(std::exchange(other._vector, nullptr)) {}
-
-evoBitVector& evoBitVector::operator=(evoBitVector&& other) noexcept {
-  if (this != &other) {
-    delete[] _vector;
-    _size = std::exchange(other._size, 0);
-    _vector = std::exchange(other._vector, nullptr);
-  }
-  return *this;
-}
 
 signed char& evoBitVector::operator[](std::int32_t idx) {
   EVO_ASSERT(idx >= 0);

@@ -5,18 +5,34 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 class evoBitVector {
  public:
   evoBitVector() = default;
-  virtual ~evoBitVector();
+  virtual ~evoBitVector() { delete[] _vector; }
 
   // Never copied cell-wise; records that embed vectors are moved and swapped
   // (when sorted), and the block moves with its record, intact.
   evoBitVector(const evoBitVector&) = delete;
   evoBitVector& operator=(const evoBitVector&) = delete;
-  evoBitVector(evoBitVector&& other) noexcept;
-  evoBitVector& operator=(evoBitVector&& other) noexcept;
+  // Inline: sorts of partner records exchange them all the time.
+  evoBitVector(evoBitVector&& other) noexcept
+      : _size(std::exchange(other._size, 0)), _vector(std::exchange(other._vector, nullptr)) {}
+  evoBitVector& operator=(evoBitVector&& other) noexcept {
+    if (this != &other) {
+      delete[] _vector;
+      _size = std::exchange(other._size, 0);
+      _vector = std::exchange(other._vector, nullptr);
+    }
+    return *this;
+  }
+
+  // Exchanges the blocks; what sorts of records holding vectors use.
+  friend void swap(evoBitVector& a, evoBitVector& b) noexcept {
+    std::swap(a._size, b._size);
+    std::swap(a._vector, b._vector);
+  }
 
   // Cell idx. When idx is at or beyond the size the block is replaced by one
   // of exactly idx + 4 cells (not doubled), zero-filled beyond the old cells;

@@ -52,14 +52,6 @@ std::int16_t Round(double x) {
   return static_cast<std::int16_t>(r);
 }
 
-int CompareFloats(float lhs, float rhs) {
-  const float tolerance = 0.0001f;
-  float diff = lhs - rhs;
-  if (diff < -tolerance) return 1;
-  if (diff > tolerance) return -1;
-  return 0;
-}
-
 float ToFloat(double x) {
   if (std::isnan(x) || std::fabs(x) <= FLT_MAX) return static_cast<float>(x);
   // Half a unit in the last place above the largest float: from there on

@@ -54,7 +54,13 @@ std::int16_t Round(double x);
 // below rhs by more than 0.0001, -1 when above by more, 0 otherwise. Both the
 // difference and the tolerance are 32-bit floats, which decides cases near
 // the tolerance (CompareFloats(1.0, 1.0001) is 1, (2.0, 2.0001) is 0).
-int CompareFloats(float lhs, float rhs);
+inline int CompareFloats(float lhs, float rhs) {
+  const float tolerance = 0.0001f;
+  const float diff = lhs - rhs;
+  if (diff < -tolerance) return 1;
+  if (diff > tolerance) return -1;
+  return 0;
+}
 
 // Rounds a double to the nearest 32-bit float, as IEEE arithmetic does, also
 // where the value lies beyond the float range (it becomes an infinity then,

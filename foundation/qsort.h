@@ -2,8 +2,9 @@
 // an in-place quicksort. The comparisons in use treat values within a
 // tolerance as equal (and are not transitive), so the final order depends on
 // every step of both; they are followed exactly, comparison argument order
-// included. Elements are only ever exchanged with std::swap, so records that
-// own storage move intact and nothing is duplicated or released.
+// included. Elements are only ever exchanged, with std::swap or a swap of
+// their own type found beside it, so records that own storage move intact
+// and nothing is duplicated or released.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ template <typename T>
 void Shuffle(T* base, std::int16_t n) {
   for (int i = 0; i + 1 < n; ++i) {
     std::uint16_t j = ShuffleTarget(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(n));
-    std::swap(base[i], base[j]);
+    using std::swap;
+    swap(base[i], base[j]);
   }
 }
 
@@ -28,7 +30,10 @@ void Shuffle(T* base, std::int16_t n) {
 template <typename T, typename Compare>
 void QuickSort(T* base, std::int16_t n, Compare cmp) {
   auto c = [&](int a, int b) { return cmp(&base[a], &base[b]); };
-  auto swap = [&](int a, int b) { std::swap(base[a], base[b]); };
+  auto exchange = [&](int a, int b) {
+    using std::swap;
+    swap(base[a], base[b]);
+  };
   constexpr int kStackRanges = 20;  // depth stays below log2(32767) = 15
   int stack[2 * kStackRanges];
   int top = 0;
@@ -36,19 +41,19 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
   int hi = n;
   for (;;) {
     if (hi - lo > 7) {
-      swap(lo + (hi - lo) / 2, lo);
+      exchange(lo + (hi - lo) / 2, lo);
       int i = lo + 1;
       int j = hi - 1;
-      if (c(i, j) > 0) swap(i, j);
-      if (c(lo, j) > 0) swap(lo, j);
-      if (c(i, lo) > 0) swap(i, lo);
+      if (c(i, j) > 0) exchange(i, j);
+      if (c(lo, j) > 0) exchange(lo, j);
+      if (c(i, lo) > 0) exchange(i, lo);
       for (;;) {
         do ++i; while (c(i, lo) < 0);
         do --j; while (c(j, lo) > 0);
         if (i > j) break;
-        swap(i, j);
+        exchange(i, j);
       }
-      swap(lo, j);
+      exchange(lo, j);
       if (j - lo > hi - i) {
         stack[top++] = lo;
         stack[top++] = j;
@@ -62,7 +67,7 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
     }
     for (int k = lo + 1; k < hi; ++k) {
       for (int m = k - 1; c(m, m + 1) > 0; --m) {
-        swap(m, m + 1);
+        exchange(m, m + 1);
         if (m == lo) break;
       }
     }
