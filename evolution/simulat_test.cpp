@@ -1,6 +1,7 @@
 #include "evolution/simulat.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
