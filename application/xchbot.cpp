@@ -97,6 +97,8 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
     _waitList.reset(new (std::nothrow) TraderInfo[_traderCount]);
     EVO_ASSERT(_waitList != 0);
   }
+  _sortKeys.reset(new (std::nothrow) SortKey[_traderCount]);
+  EVO_ASSERT(_sortKeys != 0);
   traders.First();
   std::int16_t k = 0;
   while (evoObject* t = traders.Next()) {
@@ -116,7 +118,7 @@ void xchTradeBot::PrepareOffers() {
 
 std::int32_t xchTradeBot::SubmitOffers() {
   if (_offers == _maxOffers) return 0;
-  evoQSort(_traderList.get(), _traderCount, compTraderInfo);
+  _SortRecords(_traderList.get(), _traderCount);
   std::int32_t newOffers = 0;
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     TraderInfo& r = _traderList[i];
@@ -134,6 +136,30 @@ std::int32_t xchTradeBot::SubmitOffers() {
   return newOffers;
 }
 
+int xchTradeBot::_CompareKeys(const SortKey* a, const SortKey* b) {
+  return CompareFloats(a->expPayoff, b->expPayoff);
+}
+
+void xchTradeBot::_SortRecords(TraderInfo* list, std::int16_t count) {
+  SortKey* keys = _sortKeys.get();
+  for (std::int16_t i = 0; i < count; ++i) keys[i] = {list[i].expPayoff, i};
+  evoQSort(keys, count, _CompareKeys);
+  // Position k now wants the record at keys[k].index; follow each cycle of
+  // that permutation once, marking the positions filled.
+  constexpr std::int16_t kPlaced = -1;
+  for (std::int16_t start = 0; start < count; ++start) {
+    if (keys[start].index == kPlaced) continue;
+    std::int16_t to = start;
+    for (std::int16_t from = keys[to].index; from != start; from = keys[to].index) {
+      using std::swap;
+      swap(list[to], list[from]);
+      keys[to].index = kPlaced;
+      to = from;
+    }
+    keys[to].index = kPlaced;
+  }
+}
+
 void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
   EVO_ASSERT(_accepts < _traderCount);
   TraderInfo* info = GetTraderInfo(buyer);
@@ -144,7 +170,7 @@ void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
 }
 
 void xchTradeBot::AcceptOffers() {
-  evoQSort(_waitList.get(), static_cast<std::int16_t>(_accepts), compTraderInfo);
+  _SortRecords(_waitList.get(), static_cast<std::int16_t>(_accepts));
   const std::int32_t max = _accepts < _maxAccepts ? _accepts : _maxAccepts;
   std::int32_t i = 0;
   while (i < max && !BelowZero(_waitList[i].expPayoff)) ++i;
@@ -225,7 +251,7 @@ float xchTradeBot::CalcFitness() {
 
 void xchTradeBot::Dump() {
   const float score = CalcFitness();
-  evoQSort(_traderList.get(), _traderCount, compTraderInfo);
+  _SortRecords(_traderList.get(), _traderCount);
   std::printf("\n%s:sumTotPay=%+7.2f; numTotPay=%3d; numW=%3d; fit=%+6.2f", GetName(),
               static_cast<double>(_sumTotalPayoffs), _numTotalPayoffs, _wallflowerCount,
               static_cast<double>(score));

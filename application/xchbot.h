@@ -145,8 +145,21 @@ class xchTradeBot : public evoPType {
   static std::int16_t _Memory;
   static std::int16_t _StateBits;
 
+  // What the sorts order: a record's expected payoff and its position.
+  struct SortKey {
+    float expPayoff;
+    std::int16_t index;
+  };
+  static int _CompareKeys(const SortKey* a, const SortKey* b);
+
   // Books a payoff received in connection with info's trader.
   void _BookPayoff(TraderInfo* info, float payoff);
+  // Shuffles and sorts the first count records of list, highest expected
+  // payoff first. The shuffle and the sort run on small keys, and the
+  // records are then moved once into the order the keys took: the same
+  // draws and the same comparisons give the same order as sorting the
+  // records themselves, at a fraction of the cost of exchanging records.
+  void _SortRecords(TraderInfo* list, std::int16_t count);
 
   xchSimulation* _sim = nullptr;
   std::int16_t _maxOffers = 0;
@@ -164,6 +177,8 @@ class xchTradeBot : public evoPType {
   // trade cycle, the first _accepts records in use. A buyer offers to a
   // seller at most once a cycle and never to itself, so it cannot overflow.
   std::unique_ptr<TraderInfo[]> _waitList;
+  // Room for the keys of a sort of the partner list.
+  std::unique_ptr<SortKey[]> _sortKeys;
 };
 
 // Debugging aid: one line per record of an array.
