@@ -225,16 +225,14 @@ void xchTradeBot::PlayPD() {
 }
 
 void xchTradeBot::Buy(xchTradeBot* seller, float payoff, std::int16_t action) {
-  TraderInfo* info = GetTraderInfo(seller);
-  EVO_ASSERT(info != 0);
-  _BookPayoff(info, payoff);
-  ++info->numTrades;
-  info->tradeHistory[info->numTrades - 1] = static_cast<signed char>(action);
-  UpdateExp(info);
+  _BookTrade(GetTraderInfo(seller), payoff, action);
 }
 
 void xchTradeBot::Sell(xchTradeBot* buyer, float payoff, std::int16_t action) {
-  TraderInfo* info = GetTraderInfo(buyer);
+  _BookTrade(GetTraderInfo(buyer), payoff, action);
+}
+
+void xchTradeBot::_BookTrade(TraderInfo* info, float payoff, std::int16_t action) {
   EVO_ASSERT(info != 0);
   _BookPayoff(info, payoff);
   ++info->numTrades;

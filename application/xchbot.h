@@ -154,6 +154,10 @@ class xchTradeBot : public evoPType {
 
   // Books a payoff received in connection with info's trader.
   void _BookPayoff(TraderInfo* info, float payoff);
+  // Books a game with info's trader: the own payoff and the partner's move.
+  // Buying and selling book alike; a buyer-seller books both roles into the
+  // same record of a partner.
+  void _BookTrade(TraderInfo* info, float payoff, std::int16_t action);
   // Shuffles and sorts the first count records of list, highest expected
   // payoff first. The shuffle and the sort run on small keys, and the
   // records are then moved once into the order the keys took: the same
