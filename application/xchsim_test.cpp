@@ -51,25 +51,14 @@ class SimulationTest : public testing::Test {
     std::fputs(ini.c_str(), f);
     std::fclose(f);
   }
-  // The start-up report of a configuration, without its date line.
-  std::string StartUpReport(const std::string& ini) {
+  // What a configuration prints: the start-up report only, or the whole run.
+  std::string Output(const std::string& ini, bool wholeRun) {
     Configure(ini);
     testing::internal::CaptureStdout();
     {
       xchSimulation sim;
       sim.Init();
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    return out.substr(out.find("GMax="));
-  }
-  // Everything a whole run prints after the start-up report.
-  std::string Run(const std::string& ini) {
-    Configure(ini);
-    testing::internal::CaptureStdout();
-    {
-      xchSimulation sim;
-      sim.Init();
-      for (int g = 0; g < sim.GMax(); ++g) {
+      for (int g = 0; wholeRun && g < sim.GMax(); ++g) {
         if (g > 0) sim.EvolveGen();
         sim.InitGen(static_cast<std::int16_t>(g));
         for (int i = 0; i < sim.IMax(); ++i) {
@@ -80,7 +69,16 @@ class SimulationTest : public testing::Test {
         sim.Dump();
       }
     }
-    std::string out = testing::internal::GetCapturedStdout();
+    return testing::internal::GetCapturedStdout();
+  }
+  // The start-up report, without its date line.
+  std::string StartUpReport(const std::string& ini) {
+    std::string out = Output(ini, false);
+    return out.substr(out.find("GMax="));
+  }
+  // Everything a whole run prints after the start-up report's parameters.
+  std::string Run(const std::string& ini) {
+    std::string out = Output(ini, true);
     return out.substr(out.find("FsmMemory="));
   }
 
