@@ -18,7 +18,9 @@ class IniFileTest : public testing::Test {
   }
   std::string Lookup(const char* key) { return GetInitString(path.c_str(), key, "<default>"); }
 
-  std::string path = testing::TempDir() + "inifile_test.ini";
+  // A file of each test's own: ctest runs the tests side by side.
+  std::string path = testing::TempDir() + "inifile_test_" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
 };
 
 TEST_F(IniFileTest, FileFormat) {

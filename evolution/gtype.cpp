@@ -14,9 +14,12 @@ constexpr unsigned Mask(std::int16_t index) { return 0x80u >> (index % 8); }
 
 // One geometric gap: ceil(ln(DRand()) / denom). A gap that is not a finite
 // number of at least 1 (a draw of 0.0, or a rate outside (0, 1)) is taken as
-// infinite, so that every pass ends.
+// infinite, so that every pass ends. A rate too small to change 1.0 - rate
+// leaves denom 0, and no position is ever reached; the draw is still made.
 double NextGap(double denom) {
-  double gap = std::ceil(std::log(DRand()) / denom);
+  const double draw = DRand();
+  if (denom == 0.0) return INFINITY;
+  double gap = std::ceil(std::log(draw) / denom);
   return std::isfinite(gap) && gap >= 1.0 ? gap : INFINITY;
 }
 

@@ -117,10 +117,10 @@ TEST(HapGTypeTest, MutateEndsOnAZeroDrawAndOnRatesOutsideTheRange) {
   g.SetLength(64);
   g.Mutate(0.5);
   EXPECT_TRUE(g.toggled.empty());
-  for (double rate : {0.0, 1.0, -0.5, 1e-300}) {
+  for (double rate : {0.0, 1.0, -0.5, 1e-20, 1e-300}) {
     RecordingGType h;
     h.SetLength(64);
-    h.Mutate(rate);
+    EXPECT_EQ(CountDraws([&] { h.Mutate(rate); }), 1) << rate;
     EXPECT_TRUE(h.toggled.empty()) << rate;
   }
 }
