@@ -13,14 +13,14 @@ class evoAgent : public evoThing {
  public:
   evoAgent() = default;
   // Destroys the program, if any.
-  ~evoAgent() override = default;
+  ~evoAgent() override;
 
   void Look() override = 0;
   std::int16_t GetIntent() override { return _intention; }
 
   // The agent owns program from now on. Each agent is given its program
   // once; a program set earlier is destroyed rather than leaked.
-  void SetProgram(evoProgram* program) { _program.reset(program); }
+  void SetProgram(evoProgram* program);
   evoProgram* GetProgram() const { return _program.get(); }
 
  protected:

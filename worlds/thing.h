@@ -15,7 +15,7 @@ class evoThing : public evoObject {
   evoThing() = default;
   // Does not take the thing out of its world: whoever deletes a thing
   // directly removes it from its world first.
-  ~evoThing() override = default;
+  ~evoThing() override;
 
   // Names the concrete kind for code that must tell kinds apart; 0 for every
   // framework class.
@@ -43,5 +43,6 @@ class evoThing : public evoObject {
 
 class evoNothing : public evoThing {
  public:
+  ~evoNothing() override;
   std::int16_t ClassID() override { return 0; }
 };
