@@ -1,9 +1,3 @@
-#define EVO_MODULE "QSORT"
+// The shuffle and the sort are templates, all in the header; this source
+// checks that the header stands on its own.
 #include "foundation/qsort.h"
-
-#include "foundation/random.h"
-
-std::uint16_t ShuffleTarget(std::uint16_t i, std::uint16_t n) {
-  auto r = static_cast<std::uint16_t>(IRand());
-  return static_cast<std::uint16_t>(i + r % static_cast<std::uint16_t>(n - i));
-}

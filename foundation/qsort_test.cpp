@@ -1,7 +1,10 @@
 #include "foundation/qsort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,121 @@ TEST(QSortTest, RecordsKeepTheirOwnStorage) {
     while ((original * 7) % 20 != static_cast<int>(r.key)) ++original;
     EXPECT_EQ(records[rank].history.Size(), original + 4);
     EXPECT_EQ(records[rank].history[original], original + 1);
+  }
+}
+
+// The reference: the shuffle and the quicksort written out step by step,
+// plainly, with checked indexing, on values tagged with their first
+// position.
+struct Tagged {
+  float value;
+  int tag;
+};
+
+void ReferenceSort(std::vector<Tagged>& v) {
+  const int n = static_cast<int>(v.size());
+  for (int i = 0; i + 1 < n; ++i) {
+    const auto r = static_cast<std::uint16_t>(IRand());
+    const auto j = static_cast<std::uint16_t>(i + r % static_cast<std::uint16_t>(n - i));
+    std::swap(v.at(i), v.at(j));
+  }
+  auto cmp = [&](int a, int b) { return CompareFloats(v.at(a).value, v.at(b).value); };
+  auto exchange = [&](int a, int b) { std::swap(v.at(a), v.at(b)); };
+  std::vector<std::pair<int, int>> pending;
+  int lo = 0;
+  int hi = n;
+  for (;;) {
+    if (hi - lo > 7) {
+      exchange(lo + (hi - lo) / 2, lo);
+      int i = lo + 1;
+      int j = hi - 1;
+      if (cmp(i, j) > 0) exchange(i, j);
+      if (cmp(lo, j) > 0) exchange(lo, j);
+      if (cmp(i, lo) > 0) exchange(i, lo);
+      for (;;) {
+        do i = i + 1; while (cmp(i, lo) < 0);
+        do j = j - 1; while (cmp(j, lo) > 0);
+        if (i > j) break;
+        exchange(i, j);
+      }
+      exchange(lo, j);
+      if (j - lo > hi - i) {
+        pending.push_back({lo, j});
+        lo = i;
+      } else {
+        pending.push_back({i, hi});
+        hi = j;
+      }
+    } else {
+      for (int k = lo + 1; k <= hi - 1; ++k) {
+        int m = k - 1;
+        while (cmp(m, m + 1) > 0) {
+          exchange(m, m + 1);
+          if (m == lo) break;
+          m = m - 1;
+        }
+      }
+      if (pending.empty()) return;
+      lo = pending.back().first;
+      hi = pending.back().second;
+      pending.pop_back();
+    }
+  }
+}
+
+// Value patterns of the sorts in use: exact ties, chains of values each
+// within the tolerance of the next (so equality is not transitive), negative
+// values, partner lists where nearly everything is the initial expectation,
+// and anything at all, infinities and NaN included.
+float Ties(std::mt19937& g) {
+  static const float kValues[] = {-1.0f, 0.0f, 0.5f, 1.0f, 2.0f};
+  return kValues[g() % 5];
+}
+float Chains(std::mt19937& g) { return 1.0f + 0.00006f * static_cast<float>(g() % 12); }
+float Negatives(std::mt19937& g) {
+  return -static_cast<float>(g() % 50) / 16.0f - 0.00005f * static_cast<float>(g() % 3);
+}
+float MostlyInitial(std::mt19937& g) {
+  return g() % 20 != 0 ? 1.0f : static_cast<float>(static_cast<int>(g() % 400) - 200) / 64.0f;
+}
+float Anything(std::mt19937& g) {
+  switch (g() % 40) {
+    case 0: return INFINITY;
+    case 1: return -INFINITY;
+    case 2: return NAN;
+    case 3: return -0.0f;
+    default: return std::ldexp(static_cast<float>(static_cast<int>(g() % 2001) - 1000), static_cast<int>(g() % 20) - 10);
+  }
+}
+
+TEST(QSortTest, SameOrderAndDrawsAsThePlainReference) {
+  using Pattern = float (*)(std::mt19937&);
+  const Pattern patterns[] = {Ties, Chains, Negatives, MostlyInitial, Anything};
+  std::vector<int> counts;
+  for (int n = 0; n <= 200; ++n) counts.push_back(n);
+  for (int n = 233; n < 2000; n += 97) counts.push_back(n);
+  counts.push_back(2000);
+  std::mt19937 g(12345);
+  for (int n : counts) {
+    for (int p = 0; p < 5; ++p) {
+      std::vector<Tagged> values(static_cast<std::size_t>(n));
+      for (int k = 0; k < n; ++k) values[k] = {patterns[p](g), k};
+      const auto seed = static_cast<std::int16_t>(g() % 30000);
+      std::vector<Tagged> expected = values;
+      const int expectedDraws = CountDraws([&] { ReferenceSort(expected); }, seed);
+      std::vector<Tagged> actual = values;
+      const int draws = CountDraws(
+          [&] {
+            evoQSort(actual.data(), static_cast<std::int16_t>(n),
+                     [](const Tagged* a, const Tagged* b) { return CompareFloats(a->value, b->value); });
+          },
+          seed);
+      EXPECT_EQ(draws, expectedDraws) << n;
+      std::vector<int> expectedTags, actualTags;
+      for (const Tagged& t : expected) expectedTags.push_back(t.tag);
+      for (const Tagged& t : actual) actualTags.push_back(t.tag);
+      ASSERT_EQ(actualTags, expectedTags) << "n = " << n << ", pattern " << p;
+    }
   }
 }
 

@@ -77,6 +77,14 @@ std::int16_t IRand() {
   return static_cast<std::int16_t>(DRand() * 32767.0);
 }
 
+void IRands(std::int16_t* out, std::int32_t count) {
+  for (std::int32_t n = 0; n < count; ++n) {
+    // k * 32767 / 2^31 in integers is the truncated product of IRand.
+    const std::uint64_t k = Draw(Rstate, front, rear);
+    out[n] = static_cast<std::int16_t>((k * 32767) >> 31);
+  }
+}
+
 std::int16_t Getptr() { return static_cast<std::int16_t>(front); }
 
 void Setptr(std::int16_t n) {

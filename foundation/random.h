@@ -23,6 +23,9 @@ void SDRand(std::int16_t* seed);
 double DRand();
 // One draw as an integer in 0..32766.
 std::int16_t IRand();
+// The next count draws as IRand gives them, in order, into out; for loops
+// that need many draws at once (shuffles), without a call per draw.
+void IRands(std::int16_t* out, std::int32_t count);
 // The front index (0..30) of the table.
 std::int16_t Getptr();
 // Sets the front index to n and the rear index to (n - 3) mod 31.

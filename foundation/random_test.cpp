@@ -71,4 +71,22 @@ TEST(RandomTest, ExtremeDrawsMapInsideTheRanges) {
   EXPECT_EQ(DRand(), 0.0);
 }
 
+TEST(RandomTest, BatchDrawsAreTheSingleDraws) {
+  SIRand(20);
+  std::int16_t single[100];
+  for (std::int16_t& v : single) v = IRand();
+  const std::int16_t next = IRand();
+  SIRand(20);
+  std::int16_t batch[100];
+  IRands(batch, 100);
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(batch[n], single[n]) << n;
+  EXPECT_EQ(IRand(), next);
+  // The largest word maps to 32766 here too.
+  Setptr(3);
+  Rstate[3] = -2;
+  Rstate[0] = 0;
+  IRands(batch, 1);
+  EXPECT_EQ(batch[0], 32766);
+}
+
 }  // namespace
