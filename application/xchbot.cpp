@@ -13,6 +13,8 @@
 std::int16_t xchTradeBot::_Memory = 1;
 std::int16_t xchTradeBot::_StateBits = 2;
 
+static_assert(sizeof(TraderInfo) <= 56, "a bot holds a record of every trader: keep it small");
+
 int compTraderInfo(const TraderInfo* a, const TraderInfo* b) {
   return CompareFloats(a->expPayoff, b->expPayoff);
 }
@@ -62,6 +64,11 @@ void xchTradeBot::InitProgram() {
 }
 
 TraderInfo* xchTradeBot::GetTraderInfo(xchTradeBot* bot) {
+  if (bot != nullptr) {
+    const std::int16_t k = bot->_listIndex;
+    if (k >= 0 && k < _traderCount && _traderList[k].trader == bot) return &_traderList[k];
+  }
+  // Only a bot set up with another list, or none, gets here.
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     if (_traderList[i].trader == bot) return &_traderList[i];
   }
@@ -78,10 +85,12 @@ std::int16_t xchTradeBot::GetAction(xchTradeBot* bot) {
     std::int32_t k = info->numTrades - 1 - i;
     input[i] = k < 0 ? 1 : info->tradeHistory[k];
   }
+  for (int cell = 0; cell < 4; ++cell) _machineState[cell] = info->state[cell];
   evoProgram* program = GetProgram();
-  program->SetState(info->state);
+  program->SetState(_machineState);
   std::int16_t move = program->Think(input, _Memory);
-  program->GetState(info->state);
+  program->GetState(_machineState);
+  for (int cell = 0; cell < 4; ++cell) info->state[cell] = _machineState[cell];
   return move;
 }
 
@@ -91,19 +100,25 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
   _maxOffers = maxOffers;
   _maxAccepts = maxAccepts;
   _traderCount = traders.Count();
-  _traderList.reset(new (std::nothrow) TraderInfo[_traderCount]);
+  // The order belongs to the partner list: the records are allocated only
+  // when it could be, so that running out of memory for either stops with
+  // the check of the list.
+  _order.reset(new (std::nothrow) SortKey[_traderCount]);
+  _traderList.reset(_order ? new (std::nothrow) TraderInfo[_traderCount] : nullptr);
   EVO_ASSERT(_traderList != 0);
   if (IsSeller()) {
-    _waitList.reset(new (std::nothrow) TraderInfo[_traderCount]);
+    _waitList.reset(new (std::nothrow) Offer[_traderCount]);
     EVO_ASSERT(_waitList != 0);
   }
-  _sortKeys.reset(new (std::nothrow) SortKey[_traderCount]);
-  EVO_ASSERT(_sortKeys != 0);
+  _machineState[3] = 0;
+  _listIndex = -1;
   traders.First();
   std::int16_t k = 0;
   while (evoObject* t = traders.Next()) {
+    if (t == this && _listIndex < 0) _listIndex = k;
     _traderList[k].trader = static_cast<xchTradeBot*>(t);
     _traderList[k].expPayoff = t == this ? -1.0f : sim->InitExpPayoff();
+    _order[k].slot = k;
     ++k;
   }
   const char* kind = IsSeller() ? (IsBuyer() ? "BuyerSeller" : "PureSeller") : "PureBuyer";
@@ -118,12 +133,12 @@ void xchTradeBot::PrepareOffers() {
 
 std::int32_t xchTradeBot::SubmitOffers() {
   if (_offers == _maxOffers) return 0;
-  _SortRecords(_traderList.get(), _traderCount);
+  _SortPartners();
   std::int32_t newOffers = 0;
   for (std::int16_t i = 0; i < _traderCount; ++i) {
-    TraderInfo& r = _traderList[i];
+    TraderInfo& r = _Partner(i);
     if (BelowZero(r.expPayoff)) break;
-    EVO_ASSERT(_traderList[i].trader);
+    EVO_ASSERT_TEXT(r.trader, "_traderList[i].trader");
     if (r.trader->IsSeller() && r.offerStatus == 0) {
       r.trader->TakeOffer(this);
       r.offerStatus = 1;
@@ -136,28 +151,12 @@ std::int32_t xchTradeBot::SubmitOffers() {
   return newOffers;
 }
 
-int xchTradeBot::_CompareKeys(const SortKey* a, const SortKey* b) {
-  return CompareFloats(a->expPayoff, b->expPayoff);
-}
-
-void xchTradeBot::_SortRecords(TraderInfo* list, std::int16_t count) {
-  SortKey* keys = _sortKeys.get();
-  for (std::int16_t i = 0; i < count; ++i) keys[i] = {list[i].expPayoff, i};
-  evoQSort(keys, count, _CompareKeys);
-  // Position k now wants the record at keys[k].index; follow each cycle of
-  // that permutation once, marking the positions filled.
-  constexpr std::int16_t kPlaced = -1;
-  for (std::int16_t start = 0; start < count; ++start) {
-    if (keys[start].index == kPlaced) continue;
-    std::int16_t to = start;
-    for (std::int16_t from = keys[to].index; from != start; from = keys[to].index) {
-      using std::swap;
-      swap(list[to], list[from]);
-      keys[to].index = kPlaced;
-      to = from;
-    }
-    keys[to].index = kPlaced;
-  }
+void xchTradeBot::_SortPartners() {
+  SortKey* keys = _order.get();
+  for (std::int16_t i = 0; i < _traderCount; ++i) keys[i].expPayoff = _traderList[keys[i].slot].expPayoff;
+  evoQSort(keys, _traderCount, [](const SortKey* a, const SortKey* b) {
+    return CompareFloats(a->expPayoff, b->expPayoff);
+  });
 }
 
 void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
@@ -170,7 +169,8 @@ void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
 }
 
 void xchTradeBot::AcceptOffers() {
-  _SortRecords(_waitList.get(), static_cast<std::int16_t>(_accepts));
+  evoQSort(_waitList.get(), static_cast<std::int16_t>(_accepts),
+           [](const Offer* a, const Offer* b) { return CompareFloats(a->expPayoff, b->expPayoff); });
   const std::int32_t max = _accepts < _maxAccepts ? _accepts : _maxAccepts;
   std::int32_t i = 0;
   while (i < max && !BelowZero(_waitList[i].expPayoff)) ++i;
@@ -249,14 +249,14 @@ float xchTradeBot::CalcFitness() {
 
 void xchTradeBot::Dump() {
   const float score = CalcFitness();
-  _SortRecords(_traderList.get(), _traderCount);
+  _SortPartners();
   std::printf("\n%s:sumTotPay=%+7.2f; numTotPay=%3d; numW=%3d; fit=%+6.2f", GetName(),
               static_cast<double>(_sumTotalPayoffs), _numTotalPayoffs, _wallflowerCount,
               static_cast<double>(score));
   std::printf("\nStored other bot info for this tradebot:\nlist#;tag;");
   std::printf("sumPay;numPay;numRef;expUtility;numTrades;tradeHistory\n");
   for (std::int16_t i = 0; i < _traderCount; ++i) {
-    TraderInfo& r = _traderList[i];
+    TraderInfo& r = _Partner(i);
     std::printf("%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", i + 1, r.trader->GetName(),
                 static_cast<double>(r.sumPayoffs), r.numPayoffs, r.numRefusals,
                 static_cast<double>(r.expPayoff), r.numTrades);

@@ -9,13 +9,15 @@
 // of the generation. A bot lives for one generation.
 //
 // Ownership: the bot owns its genome (as a phenotype), its machine (as an
-// agent) and its two record arrays; the simulation it trades in is borrowed.
+// agent), its partner list and its wait list; the simulation it trades in is
+// borrowed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <utility>
 
+#include "application/tradehist.h"
 #include "evolution/ptype.h"
 #include "foundation/bitvecto.h"
 #include "foundation/list.h"
@@ -24,33 +26,29 @@ class xchSimulation;
 class xchTradeBot;
 
 // What a bot knows about one trader of the generation. Counts are 32 bits so
-// that no long run wraps them.
+// that no long run wraps them. A bot holds one record for every trader of
+// the generation, so the record is kept small (56 bytes): the machine state
+// and a short history live inside it.
 struct TraderInfo {
   xchTradeBot* trader = nullptr;
   float lastPayoff = 0.0f;  // the last payoff received in connection with it
   float sumPayoffs = 0.0f;
   std::int32_t numPayoffs = 0;
   std::int32_t numRefusals = 0;  // how often it, as a seller, refused this bot
-  float expPayoff = 0.0f;        // the sort key of every record array
-  evoBitVector tradeHistory;     // cell k: its move in the k-th trade
+  float expPayoff = 0.0f;        // the sort key of the partner list
   std::int32_t numTrades = 0;
   std::int16_t offerStatus = 0;  // this cycle: 0 none, 1 offered, 2 refused
-  evoBitVector state;            // this bot's machine state against it
+  // This bot's machine state against it, the program's four state cells;
+  // all 0 until the first move against it.
+  std::array<signed char, 4> state{};
+  TradeHistory tradeHistory;  // cell k: its move in the k-th trade
+};
 
-  // Sorting exchanges records field by field, the vectors' blocks included.
-  friend void swap(TraderInfo& a, TraderInfo& b) noexcept {
-    using std::swap;
-    swap(a.trader, b.trader);
-    swap(a.lastPayoff, b.lastPayoff);
-    swap(a.sumPayoffs, b.sumPayoffs);
-    swap(a.numPayoffs, b.numPayoffs);
-    swap(a.numRefusals, b.numRefusals);
-    swap(a.expPayoff, b.expPayoff);
-    swap(a.tradeHistory, b.tradeHistory);
-    swap(a.numTrades, b.numTrades);
-    swap(a.offerStatus, b.offerStatus);
-    swap(a.state, b.state);
-  }
+// An offer a seller holds: the buyer, and the seller's expected payoff from
+// it as the seller's record of the buyer gave it when the offer arrived.
+struct Offer {
+  xchTradeBot* trader = nullptr;
+  float expPayoff = 0.0f;
 };
 
 // Sort comparison of records: highest expected payoff first, payoffs within
@@ -126,16 +124,21 @@ class xchTradeBot : public evoPType {
   virtual float CalcFitness();
   // Prints the bot's report; leaves its partner list sorted.
   virtual void Dump();
-  // The record of bot, or null. Valid only until the next sort of the list.
+  // The record of bot, or null; in constant time for a bot of the list the
+  // bot was set up with. Records never move: the pointer stays valid until
+  // the next Init.
   virtual TraderInfo* GetTraderInfo(xchTradeBot* bot);
   virtual std::int16_t IsBuyer() { return _maxOffers > 0 ? 1 : 0; }
   virtual std::int16_t IsSeller() { return _maxAccepts > 0 ? 1 : 0; }
 
-  // Read-only views for reports and tests.
+  // Read-only views for reports and tests. TraderList holds the records in
+  // the order of the list given to Init; Partner(i) is the record at place i
+  // of the partner list as last sorted (before the first sort, record i).
   std::int16_t TraderCount() const { return _traderCount; }
   const TraderInfo* TraderList() const { return _traderList.get(); }
+  const TraderInfo& Partner(std::int16_t i) const { return _traderList[_order[i].slot]; }
   std::int32_t Accepts() const { return _accepts; }
-  const TraderInfo* WaitList() const { return _waitList.get(); }
+  const Offer* WaitList() const { return _waitList.get(); }
   std::int32_t Offers() const { return _offers; }
   std::int32_t NumTotalPayoffs() const { return _numTotalPayoffs; }
   float SumTotalPayoffs() const { return _sumTotalPayoffs; }
@@ -145,12 +148,12 @@ class xchTradeBot : public evoPType {
   static std::int16_t _Memory;
   static std::int16_t _StateBits;
 
-  // What the sorts order: a record's expected payoff and its position.
+  // The order of the partner list: a record's place in _traderList and its
+  // expected payoff as of the last sort.
   struct SortKey {
     float expPayoff;
-    std::int16_t index;
+    std::int16_t slot;
   };
-  static int _CompareKeys(const SortKey* a, const SortKey* b);
 
   // Books a payoff received in connection with info's trader.
   void _BookPayoff(TraderInfo* info, float payoff);
@@ -158,12 +161,13 @@ class xchTradeBot : public evoPType {
   // Buying and selling book alike; a buyer-seller books both roles into the
   // same record of a partner.
   void _BookTrade(TraderInfo* info, float payoff, std::int16_t action);
-  // Shuffles and sorts the first count records of list, highest expected
-  // payoff first. The shuffle and the sort run on small keys, and the
-  // records are then moved once into the order the keys took: the same
-  // draws and the same comparisons give the same order as sorting the
-  // records themselves, at a fraction of the cost of exchanging records.
-  void _SortRecords(TraderInfo* list, std::int16_t count);
+  // Shuffles and sorts the partner list, highest expected payoff first. The
+  // records stay where they are: the keys take up the records' expected
+  // payoffs and are shuffled and sorted themselves, which makes the same
+  // draws and comparisons, and gives the same order, as sorting the records.
+  void _SortPartners();
+  // The record at place i of the sorted partner list.
+  TraderInfo& _Partner(std::int16_t i) { return _traderList[_order[i].slot]; }
 
   xchSimulation* _sim = nullptr;
   std::int16_t _maxOffers = 0;
@@ -176,13 +180,20 @@ class xchTradeBot : public evoPType {
   std::int32_t _wallflowerCount = 0;
   std::int32_t _numTotalPayoffs = 0;
   float _sumTotalPayoffs = 0.0f;
+  // Where this bot stands in the list of its last Init, which is where every
+  // bot set up with that list keeps its record of this one; -1 before.
+  std::int16_t _listIndex = -1;
+  // The partner list: the records, one per trader in the order of the list
+  // given to Init, and their order by expected payoff.
   std::unique_ptr<TraderInfo[]> _traderList;
+  std::unique_ptr<SortKey[]> _order;
   // Only for a bot that sells: the offers received and not refused in this
-  // trade cycle, the first _accepts records in use. A buyer offers to a
-  // seller at most once a cycle and never to itself, so it cannot overflow.
-  std::unique_ptr<TraderInfo[]> _waitList;
-  // Room for the keys of a sort of the partner list.
-  std::unique_ptr<SortKey[]> _sortKeys;
+  // trade cycle, the first _accepts in use. A buyer offers to a seller at
+  // most once a cycle and never to itself, so it cannot overflow.
+  std::unique_ptr<Offer[]> _waitList;
+  // Hands a record's machine state to the program and back; its four cells
+  // are allocated in Init, so that moves allocate nothing.
+  evoBitVector _machineState;
 };
 
 // Debugging aid: one line per record of an array.
