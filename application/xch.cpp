@@ -2,7 +2,10 @@
 // current directory, reported on standard output. Exit status 0 after a
 // complete run, 3 after a failed check.
 #define EVO_MODULE "XCH"
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <new>
 
 #include "application/xchsim.h"
@@ -29,6 +32,10 @@ void Run() {
 }  // namespace
 
 int main() {
+  // A report runs to millions of lines: into a file or a pipe it goes in
+  // large blocks. A terminal keeps its lines as they come.
+  static char outputBuffer[1 << 20];
+  if (isatty(fileno(stdout)) == 0) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   try {
     Run();
   } catch (const std::bad_alloc&) {

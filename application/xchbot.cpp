@@ -8,6 +8,7 @@
 #include "application/xchsim.h"
 #include "evolution/gtype.h"
 #include "foundation/qsort.h"
+#include "foundation/textout.h"
 #include "programs/fsm.h"
 
 std::int16_t xchTradeBot::_Memory = 1;
@@ -250,21 +251,24 @@ float xchTradeBot::CalcFitness() {
 void xchTradeBot::Dump() {
   const float score = CalcFitness();
   _SortPartners();
-  std::printf("\n%s:sumTotPay=%+7.2f; numTotPay=%3d; numW=%3d; fit=%+6.2f", GetName(),
-              static_cast<double>(_sumTotalPayoffs), _numTotalPayoffs, _wallflowerCount,
-              static_cast<double>(score));
-  std::printf("\nStored other bot info for this tradebot:\nlist#;tag;");
-  std::printf("sumPay;numPay;numRef;expUtility;numTrades;tradeHistory\n");
+  evoTextOut out(stdout);
+  out.Char('\n').Text(GetName()).Text(":sumTotPay=").Fixed(_sumTotalPayoffs, 7, 2, true);
+  out.Text("; numTotPay=").Int(_numTotalPayoffs, 3).Text("; numW=").Int(_wallflowerCount, 3);
+  out.Text("; fit=").Fixed(score, 6, 2, true);
+  out.Text("\nStored other bot info for this tradebot:\nlist#;tag;");
+  out.Text("sumPay;numPay;numRef;expUtility;numTrades;tradeHistory\n");
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     TraderInfo& r = _Partner(i);
-    std::printf("%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", i + 1, r.trader->GetName(),
-                static_cast<double>(r.sumPayoffs), r.numPayoffs, r.numRefusals,
-                static_cast<double>(r.expPayoff), r.numTrades);
+    // "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", then the history.
+    out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17).Char(' ');
+    out.Fixed(r.sumPayoffs, 7, 2, true).Char(' ').Int(r.numPayoffs, 4).Text("P ");
+    out.Int(r.numRefusals, 3).Text("R ").Fixed(r.expPayoff, 6, 2).Text("EU ");
+    out.Int(r.numTrades, 3).Char(':');
     for (std::int32_t j = 0; j < r.numTrades; ++j) {
-      std::printf("%s", r.tradeHistory[j] != 0 ? "c" : "d");
-      if ((j - 13) % 68 == 0) std::printf("\n");
+      out.Char(r.tradeHistory[j] != 0 ? 'c' : 'd');
+      if ((j - 13) % 68 == 0) out.Char('\n');
     }
-    std::printf("\n");
+    out.Char('\n').Flush();
   }
 }
 

@@ -54,11 +54,13 @@ std::int16_t Round(double x);
 // below rhs by more than 0.0001, -1 when above by more, 0 otherwise. Both the
 // difference and the tolerance are 32-bit floats, which decides cases near
 // the tolerance (CompareFloats(1.0, 1.0001) is 1, (2.0, 2.0001) is 0).
+// FloatsBefore and FloatsAfter are CompareFloats(lhs, rhs) < 0 and > 0 as
+// one float comparison each, for the inner loops of sorts.
+inline bool FloatsBefore(float lhs, float rhs) { return lhs - rhs > 0.0001f; }
+inline bool FloatsAfter(float lhs, float rhs) { return lhs - rhs < -0.0001f; }
 inline int CompareFloats(float lhs, float rhs) {
-  const float tolerance = 0.0001f;
-  const float diff = lhs - rhs;
-  if (diff < -tolerance) return 1;
-  if (diff > tolerance) return -1;
+  if (FloatsAfter(lhs, rhs)) return 1;
+  if (FloatsBefore(lhs, rhs)) return -1;
   return 0;
 }
 

@@ -6,14 +6,73 @@
 // their own type found beside it, so records that own storage move intact
 // and nothing is duplicated or released.
 //
-// Speed: pass the comparison as a lambda or function object rather than a
-// function pointer, so that it is inlined into the sort.
+// The sort asks a comparison only two questions: does a come before b,
+// cmp(a, b) < 0, and does it come after, cmp(a, b) > 0. A comparison object
+// may answer them itself, with members Before(a, b) and After(a, b) equal to
+// those tests, when it can do so faster than forming the full result (as
+// ByFloatMember does). Speed: pass a function object or a lambda rather than
+// a function pointer, so that the comparison is inlined into the sort.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 
+#include "foundation/evocore.h"
 #include "foundation/random.h"
+
+// Compares elements by a float member with CompareFloats, larger first.
+template <auto Member>
+struct ByFloatMember {
+  template <typename T>
+  int operator()(const T* a, const T* b) const {
+    return CompareFloats(a->*Member, b->*Member);
+  }
+  template <typename T>
+  bool Before(const T* a, const T* b) const {
+    return FloatsBefore(a->*Member, b->*Member);
+  }
+  template <typename T>
+  bool After(const T* a, const T* b) const {
+    return FloatsAfter(a->*Member, b->*Member);
+  }
+};
+
+namespace evo_qsort_detail {
+
+// kReciprocals[d] = floor(2^32 / d) + 1 for d = 2 .. 32767. For a draw r
+// (0 .. 32766) the quotient r / d is then (r * kReciprocals[d]) >> 32,
+// exactly: the product overestimates r / d by less than r / 2^32 < 2^-17,
+// while r / d lies at least 1 / d > 2^-15 below the next integer. So a
+// shuffle step needs no division.
+extern const std::array<std::uint32_t, 32768> kReciprocals;
+
+// r % d for a draw r. REQUIRES: 0 <= r <= 32766, 2 <= d <= 32767.
+inline unsigned DrawModulo(unsigned r, unsigned d) {
+  const auto quotient = static_cast<unsigned>((std::uint64_t{r} * kReciprocals[d]) >> 32);
+  return r - quotient * d;
+}
+
+// cmp(a, b) < 0 and cmp(a, b) > 0, from the comparison's own answers when it
+// has them.
+template <typename Compare, typename T>
+bool Before(Compare& cmp, const T* a, const T* b) {
+  if constexpr (requires { cmp.Before(a, b); }) {
+    return cmp.Before(a, b);
+  } else {
+    return cmp(a, b) < 0;
+  }
+}
+template <typename Compare, typename T>
+bool After(Compare& cmp, const T* a, const T* b) {
+  if constexpr (requires { cmp.After(a, b); }) {
+    return cmp.After(a, b);
+  } else {
+    return cmp(a, b) > 0;
+  }
+}
+
+}  // namespace evo_qsort_detail
 
 // Random permutation in place; draws exactly n - 1 numbers (none for n <= 1).
 // Step i, for i = 0 .. n - 2, exchanges elements i and i + IRand() % (n - i)
@@ -27,7 +86,8 @@ void Shuffle(T* base, std::int16_t n) {
     IRands(draws, count);
     for (int k = 0; k < count; ++k) {
       const unsigned i = static_cast<unsigned>(first + k);
-      const unsigned j = i + static_cast<unsigned>(draws[k]) % (static_cast<unsigned>(n) - i);
+      const unsigned j =
+          i + evo_qsort_detail::DrawModulo(static_cast<unsigned>(draws[k]), static_cast<unsigned>(n) - i);
       using std::swap;
       swap(base[i], base[j]);
     }
@@ -72,7 +132,7 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
       leftCount = leftNext = 0;
       for (int t = 0; t < kBlock; ++t) {
         leftStops[leftCount] = static_cast<std::uint8_t>(t);
-        leftCount += cmp(&base[first + t], pivot) >= 0;
+        leftCount += !Before(cmp, &base[first + t], pivot);
       }
       first += kBlock;
     }
@@ -82,7 +142,7 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
       rightCount = rightNext = 0;
       for (int t = 0; t < kBlock; ++t) {
         rightStops[rightCount] = static_cast<std::uint8_t>(t);
-        rightCount += cmp(&base[last - t], pivot) <= 0;
+        rightCount += !After(cmp, &base[last - t], pivot);
       }
       last -= kBlock;
     }
@@ -99,8 +159,8 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
     }
   }
   for (;;) {
-    do ++i; while (cmp(&base[i], pivot) < 0);
-    do --j; while (cmp(&base[j], pivot) > 0);
+    do ++i; while (Before(cmp, &base[i], pivot));
+    do --j; while (After(cmp, &base[j], pivot));
     if (i > j) break;
     swap(base[i], base[j]);
   }
@@ -113,7 +173,7 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
 // cmp(a, b) < 0 puts a first. Draws no random numbers.
 template <typename T, typename Compare>
 void QuickSort(T* base, std::int16_t n, Compare cmp) {
-  auto c = [&](int a, int b) { return cmp(&base[a], &base[b]); };
+  auto after = [&](int a, int b) { return evo_qsort_detail::After(cmp, &base[a], &base[b]); };
   auto exchange = [&](int a, int b) {
     using std::swap;
     swap(base[a], base[b]);
@@ -128,9 +188,9 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
       exchange(lo + (hi - lo) / 2, lo);
       int i = lo + 1;
       int j = hi - 1;
-      if (c(i, j) > 0) exchange(i, j);
-      if (c(lo, j) > 0) exchange(lo, j);
-      if (c(i, lo) > 0) exchange(i, lo);
+      if (after(i, j)) exchange(i, j);
+      if (after(lo, j)) exchange(lo, j);
+      if (after(i, lo)) exchange(i, lo);
       evo_qsort_detail::Partition(base, lo, i, j, cmp);
       exchange(lo, j);
       if (j - lo > hi - i) {
@@ -145,7 +205,7 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
       continue;
     }
     for (int k = lo + 1; k < hi; ++k) {
-      for (int m = k - 1; c(m, m + 1) > 0; --m) {
+      for (int m = k - 1; after(m, m + 1); --m) {
         exchange(m, m + 1);
         if (m == lo) break;
       }

@@ -27,6 +27,18 @@ TEST(ShuffleTest, DrawsOneNumberLessThanTheCount) {
   }
 }
 
+TEST(ShuffleTest, StepsTakeTheRemainderOfEveryDraw) {
+  // For each divisor, the draws where an overestimated quotient would show:
+  // just below each multiple near the top of the range, and the extremes.
+  for (unsigned d = 2; d <= 32767; ++d) {
+    const unsigned top = 32766 - 32766 % d;  // the largest multiple of d that is a draw
+    for (unsigned r : {0u, 1u, d - 1, d % 32767, top, top - 1, top + d - 1, 32765u, 32766u}) {
+      if (r > 32766) continue;
+      ASSERT_EQ(evo_qsort_detail::DrawModulo(r, d), r % d) << r << " % " << d;
+    }
+  }
+}
+
 TEST(ShuffleTest, PairTakesItsPartnerFromOneDraw) {
   SIRand(20);
   int expected_swap = IRand() % 2;  // j = 0 + r mod 2

@@ -78,10 +78,24 @@ std::int16_t IRand() {
 }
 
 void IRands(std::int16_t* out, std::int32_t count) {
-  for (std::int32_t n = 0; n < count; ++n) {
-    // k * 32767 / 2^31 in integers is the truncated product of IRand.
-    const std::uint64_t k = Draw(Rstate, front, rear);
-    out[n] = static_cast<std::int16_t>((k * 32767) >> 31);
+  // Draw after draw, in runs that end where the front or the rear index
+  // wraps around, so that the loop inside needs no test of the indices.
+  std::int32_t done = 0;
+  while (done < count) {
+    const int room = kWords - (front > rear ? front : rear);
+    const int run = count - done < room ? count - done : room;
+    for (int k = 0; k < run; ++k) {
+      const std::uint32_t sum = Word(Rstate[front + k]) + Word(Rstate[rear + k]);
+      Rstate[front + k] = static_cast<std::int32_t>(sum);
+      // k * 32767 / 2^31 in integers is the truncated product of IRand.
+      const std::uint64_t drawn = (sum >> 1) & 0x7fffffff;
+      out[done + k] = static_cast<std::int16_t>((drawn * 32767) >> 31);
+    }
+    done += run;
+    front += run;
+    rear += run;
+    if (front == kWords) front = 0;
+    if (rear == kWords) rear = 0;
   }
 }
 
