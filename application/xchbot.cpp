@@ -268,7 +268,7 @@ void xchTradeBot::Dump() {
       out.Char(r.tradeHistory[j] != 0 ? 'c' : 'd');
       if ((j - 13) % 68 == 0) out.Char('\n');
     }
-    out.Char('\n').Flush();
+    out.Char('\n');
   }
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -22,8 +23,14 @@
 #include "foundation/random.h"
 
 // Compares elements by a float member with CompareFloats, larger first.
+// Key gives the sort the member itself, which lets it see when all the
+// elements of a range compare equal.
 template <auto Member>
 struct ByFloatMember {
+  template <typename T>
+  static float Key(const T* a) {
+    return a->*Member;
+  }
   template <typename T>
   int operator()(const T* a, const T* b) const {
     return CompareFloats(a->*Member, b->*Member);
@@ -72,6 +79,52 @@ bool After(Compare& cmp, const T* a, const T* b) {
   }
 }
 
+// Whether every pair of the n elements at a compares equal, for a comparison
+// with a float Key compared by CompareFloats; false for any other comparison
+// (it is then never known). The keys that are not NaN (NaN compares equal to
+// everything) span at most the tolerance: for any two of them the rounded
+// difference then lies within the rounded span, since rounding keeps order.
+// A span of two equal infinities is NaN, and they do compare equal.
+template <typename Compare, typename T>
+bool AllEqual(const T* a, int n) {
+  if constexpr (requires { Compare::Key(a); }) {
+    float low = INFINITY;
+    float high = -INFINITY;
+    for (int k = 0; k < n; ++k) {
+      const float key = Compare::Key(&a[k]);
+      low = key < low ? key : low;
+      high = key > high ? key : high;
+      // Checked now and then: a range of differing keys is left early.
+      if ((k & 7) == 1 && FloatsBefore(high, low)) return false;
+    }
+    return !FloatsBefore(high, low);
+  } else {
+    return false;
+  }
+}
+
+// What the sort does to a range of n elements that all compare equal depends
+// on n alone. For 8 <= n <= kEqualRangeMax it is worked out ahead as the
+// exchanges that rearrange a range in the same way, kEqualRangeSwaps[first]
+// to kEqualRangeSwaps[first + count - 1] of kEqualRanges[n], each pair of
+// positions relative to the range's start.
+constexpr int kEqualRangeMax = 128;
+struct EqualRange {
+  std::uint16_t first;
+  std::uint16_t count;
+};
+extern const std::array<EqualRange, kEqualRangeMax + 1> kEqualRanges;
+extern const std::array<std::array<std::uint8_t, 2>, 8192> kEqualRangeSwaps;
+
+template <typename T>
+void SortEqualRange(T* a, int n) {
+  using std::swap;
+  const EqualRange range = kEqualRanges[n];
+  for (int k = range.first; k < range.first + range.count; ++k) {
+    swap(a[kEqualRangeSwaps[k][0]], a[kEqualRangeSwaps[k][1]]);
+  }
+}
+
 }  // namespace evo_qsort_detail
 
 // Random permutation in place; draws exactly n - 1 numbers (none for n <= 1).
@@ -109,15 +162,19 @@ namespace evo_qsort_detail {
 // and leaves i and j where that loop leaves them. Until the scans meet, the
 // k-th stop of the left scan is the k-th element from the left that does not
 // come before the pivot, and the elements it passes are still the ones that
-// were there at the start; the right scan likewise. So blocks of elements are
-// classified on both sides without branching on the comparisons, and their
-// stops are paired and exchanged in order. Once the unclassified middle is
-// smaller than a block, the plain loop takes over from the last exchanged
-// pair, which is the state the plain loop itself would be in.
+// were there at the start; the right scan likewise. So the stops are found
+// by classifying elements without branching on the comparisons, in blocks
+// from both ends, and are paired and exchanged in order. When the
+// unclassified middle is smaller than a block, it is classified for both
+// scans at once and its stops join the pairing while the left one lies
+// before the right one. The plain loop then finishes from the last pair
+// exchanged, which is the state the plain loop itself would be in there: it
+// takes only the few steps to where the scans cross.
 template <typename T, typename Compare>
 void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
   constexpr int kBlock = 32;
   const T* pivot = &base[lo];  // the loop never moves the element at lo
+  // Stops as offsets from the block's start (left) or end (right).
   std::uint8_t leftStops[kBlock];
   std::uint8_t rightStops[kBlock];
   int leftCount = 0, leftNext = 0, leftStart = 0;
@@ -125,9 +182,8 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
   int first = i + 1;  // the unclassified middle is [first, last]
   int last = j - 1;
   using std::swap;
-  for (;;) {
+  while (last - first + 1 >= kBlock) {
     if (leftNext == leftCount) {
-      if (last - first + 1 < kBlock) break;
       leftStart = first;
       leftCount = leftNext = 0;
       for (int t = 0; t < kBlock; ++t) {
@@ -135,9 +191,9 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
         leftCount += !Before(cmp, &base[first + t], pivot);
       }
       first += kBlock;
+      if (last - first + 1 < kBlock && rightNext == rightCount) break;
     }
     if (rightNext == rightCount) {
-      if (last - first + 1 < kBlock) break;
       rightStart = last;
       rightCount = rightNext = 0;
       for (int t = 0; t < kBlock; ++t) {
@@ -146,10 +202,17 @@ void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
       }
       last -= kBlock;
     }
-    const int pairs = leftCount - leftNext < rightCount - rightNext ? leftCount - leftNext
-                                                                    : rightCount - rightNext;
-    for (int k = 0; k < pairs; ++k) {
-      swap(base[leftStart + leftStops[leftNext + k]], base[rightStart - rightStops[rightNext + k]]);
+    int pairs;
+    if (leftNext == 0 && rightNext == 0 && leftCount == kBlock && rightCount == kBlock) {
+      // Every element a stop on both sides, as where most are equal.
+      pairs = kBlock;
+      for (int k = 0; k < kBlock; ++k) swap(base[leftStart + k], base[rightStart - k]);
+    } else {
+      pairs = leftCount - leftNext < rightCount - rightNext ? leftCount - leftNext
+                                                            : rightCount - rightNext;
+      for (int k = 0; k < pairs; ++k) {
+        swap(base[leftStart + leftStops[leftNext + k]], base[rightStart - rightStops[rightNext + k]]);
+      }
     }
     if (pairs > 0) {
       leftNext += pairs;
@@ -184,7 +247,10 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
   int lo = 0;
   int hi = n;
   for (;;) {
-    if (hi - lo > 7) {
+    if (hi - lo > 7 && hi - lo <= evo_qsort_detail::kEqualRangeMax &&
+        evo_qsort_detail::AllEqual<Compare>(base + lo, hi - lo)) {
+      evo_qsort_detail::SortEqualRange(base + lo, hi - lo);
+    } else if (hi - lo > 7) {
       exchange(lo + (hi - lo) / 2, lo);
       int i = lo + 1;
       int j = hi - 1;
@@ -203,11 +269,12 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
         hi = j;
       }
       continue;
-    }
-    for (int k = lo + 1; k < hi; ++k) {
-      for (int m = k - 1; after(m, m + 1); --m) {
-        exchange(m, m + 1);
-        if (m == lo) break;
+    } else {
+      for (int k = lo + 1; k < hi; ++k) {
+        for (int m = k - 1; after(m, m + 1); --m) {
+          exchange(m, m + 1);
+          if (m == lo) break;
+        }
       }
     }
     if (top == 0) return;

@@ -171,7 +171,8 @@ void ReferenceSort(std::vector<Tagged>& v) {
 // Value patterns of the sorts in use: exact ties, chains of values each
 // within the tolerance of the next (so equality is not transitive), negative
 // values, partner lists where nearly everything is the initial expectation,
-// and anything at all, infinities and NaN included.
+// values that all compare equal without being the same (NaN among them),
+// mostly infinities, and anything at all.
 float Ties(std::mt19937& g) {
   static const float kValues[] = {-1.0f, 0.0f, 0.5f, 1.0f, 2.0f};
   return kValues[g() % 5];
@@ -182,6 +183,17 @@ float Negatives(std::mt19937& g) {
 }
 float MostlyInitial(std::mt19937& g) {
   return g() % 20 != 0 ? 1.0f : static_cast<float>(static_cast<int>(g() % 400) - 200) / 64.0f;
+}
+float NearlyEqual(std::mt19937& g) {
+  return g() % 50 == 0 ? NAN : 1.0f + 0.00001f * static_cast<float>(g() % 9);
+}
+float MostlyInfinite(std::mt19937& g) {
+  switch (g() % 60) {
+    case 0: return NAN;
+    case 1: return -INFINITY;
+    case 2: return 1.0f;
+    default: return INFINITY;
+  }
 }
 float Anything(std::mt19937& g) {
   switch (g() % 40) {
@@ -195,19 +207,22 @@ float Anything(std::mt19937& g) {
 
 TEST(QSortTest, SameOrderAndDrawsAsThePlainReference) {
   using Pattern = float (*)(std::mt19937&);
-  const Pattern patterns[] = {Ties, Chains, Negatives, MostlyInitial, Anything};
+  const Pattern patterns[] = {Ties,        Chains,         Negatives, MostlyInitial,
+                              NearlyEqual, MostlyInfinite, Anything};
   std::vector<int> counts;
   for (int n = 0; n <= 200; ++n) counts.push_back(n);
   for (int n = 233; n < 2000; n += 97) counts.push_back(n);
   counts.push_back(2000);
   std::mt19937 g(12345);
   for (int n : counts) {
-    for (int p = 0; p < 5; ++p) {
+    for (int p = 0; p < 7; ++p) {
       std::vector<Tagged> values(static_cast<std::size_t>(n));
       for (int k = 0; k < n; ++k) values[k] = {patterns[p](g), k};
       const auto seed = static_cast<std::int16_t>(g() % 30000);
       std::vector<Tagged> expected = values;
       const int expectedDraws = CountDraws([&] { ReferenceSort(expected); }, seed);
+      // Through the comparison's full result, and through its own answers
+      // and its key, which open the faster paths.
       std::vector<Tagged> actual = values;
       const int draws = CountDraws(
           [&] {
@@ -215,11 +230,17 @@ TEST(QSortTest, SameOrderAndDrawsAsThePlainReference) {
                      [](const Tagged* a, const Tagged* b) { return CompareFloats(a->value, b->value); });
           },
           seed);
+      std::vector<Tagged> byMember = values;
+      EXPECT_EQ(CountDraws([&] { evoQSort(byMember.data(), static_cast<std::int16_t>(n), ByFloatMember<&Tagged::value>{}); },
+                           seed),
+                expectedDraws);
       EXPECT_EQ(draws, expectedDraws) << n;
-      std::vector<int> expectedTags, actualTags;
+      std::vector<int> expectedTags, actualTags, byMemberTags;
       for (const Tagged& t : expected) expectedTags.push_back(t.tag);
       for (const Tagged& t : actual) actualTags.push_back(t.tag);
+      for (const Tagged& t : byMember) byMemberTags.push_back(t.tag);
       ASSERT_EQ(actualTags, expectedTags) << "n = " << n << ", pattern " << p;
+      ASSERT_EQ(byMemberTags, expectedTags) << "n = " << n << ", pattern " << p << ", by member";
     }
   }
 }

@@ -1,22 +1,30 @@
 #include "foundation/textout.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
-// Writes the decimal digits of n, most significant first, to the end of the
-// room before end; returns where they start.
-char* DigitsBefore(char* end, std::uint64_t n) {
-  do {
+int DigitCount(std::uint64_t n) {
+  int digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// Writes the digits of n, most significant first, to the count places
+// before end.
+void DigitsBefore(char* end, std::uint64_t n, int count) {
+  for (int d = 0; d < count; ++d) {
     *--end = static_cast<char>('0' + n % 10);
     n /= 10;
-  } while (n != 0);
-  return end;
+  }
 }
 
 // |value| * 10^precision rounded to an integer exactly as printf rounds:
@@ -60,27 +68,24 @@ bool ScaledAndRounded(double value, int precision, std::uint64_t& result) {
 
 }  // namespace
 
-evoTextOut& evoTextOut::Text(const char* text) {
-  _Append(text, std::strlen(text));
-  return *this;
-}
-
-evoTextOut& evoTextOut::Text(const char* text, int width) {
-  const std::size_t length = std::strlen(text);
-  if (width > 0 && length < static_cast<std::size_t>(width)) _Pad(width - static_cast<int>(length));
-  _Append(text, length);
-  return *this;
+evoTextOut& evoTextOut::Text(std::string_view text, int width) {
+  if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+    _Pad(width - static_cast<int>(text.size()));
+  }
+  return Text(text);
 }
 
 evoTextOut& evoTextOut::Int(std::int32_t value, int width) {
-  char text[16];
-  char* end = text + sizeof text;
   const std::int64_t wide = value;
-  char* start = DigitsBefore(end, static_cast<std::uint64_t>(wide < 0 ? -wide : wide));
-  if (wide < 0) *--start = '-';
-  const int length = static_cast<int>(end - start);
+  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  const int digits = DigitCount(magnitude);
+  const int length = digits + (wide < 0 ? 1 : 0);
   if (width > length) _Pad(width - length);
-  _Append(start, static_cast<std::size_t>(length));
+  _Room(length);
+  char* end = _buffer + _used + length;
+  DigitsBefore(end, magnitude, digits);
+  if (wide < 0) *(end - digits - 1) = '-';
+  _used += length;
   return *this;
 }
 
@@ -90,32 +95,25 @@ evoTextOut& evoTextOut::Fixed(double value, int width, int precision, bool plus)
     // Beyond the fast path: printf itself, into room for any double.
     char text[400];
     const int n = std::snprintf(text, sizeof text, plus ? "%+*.*f" : "%*.*f", width, precision, value);
-    _Append(text, static_cast<std::size_t>(n));
-    return *this;
+    return _Append(std::string_view(text, static_cast<std::size_t>(n)));
   }
-  char text[40];  // sign, 20 digits, point, 9 decimals
-  char* end = text + sizeof text;
-  char* start = end;
-  if (precision > 0) {
-    const std::uint64_t scale = kPowersOfTen[precision];
-    std::uint64_t fraction = scaled % scale;
-    for (int d = 0; d < precision; ++d) {
-      *--start = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    *--start = '.';
-    scaled /= scale;
-  }
-  start = DigitsBefore(start, scaled);
+  const std::uint64_t scale = kPowersOfTen[precision];
+  const std::uint64_t whole = scaled / scale;
+  const int wholeDigits = DigitCount(whole);
   // The sign is the sign bit's: -0.0 and negatives that round to 0 show "-".
-  if (std::signbit(value)) {
-    *--start = '-';
-  } else if (plus) {
-    *--start = '+';
-  }
-  const int length = static_cast<int>(end - start);
+  const char sign = std::signbit(value) ? '-' : plus ? '+' : '\0';
+  const int length = (sign != '\0' ? 1 : 0) + wholeDigits + (precision > 0 ? 1 + precision : 0);
   if (width > length) _Pad(width - length);
-  _Append(start, static_cast<std::size_t>(length));
+  _Room(length);
+  char* end = _buffer + _used + length;
+  if (precision > 0) {
+    DigitsBefore(end, scaled % scale, precision);
+    end -= precision;
+    *--end = '.';
+  }
+  DigitsBefore(end, whole, wholeDigits);
+  if (sign != '\0') *(end - wholeDigits - 1) = sign;
+  _used += length;
   return *this;
 }
 
@@ -124,23 +122,22 @@ void evoTextOut::Flush() {
   _used = 0;
 }
 
-void evoTextOut::_Append(const char* bytes, std::size_t n) {
-  while (n > 0) {
+evoTextOut& evoTextOut::_Append(std::string_view text) {
+  while (!text.empty()) {
     if (_used == kCapacity) Flush();
-    const std::size_t room = static_cast<std::size_t>(kCapacity - _used);
-    const std::size_t part = n < room ? n : room;
-    std::memcpy(_buffer + _used, bytes, part);
+    const std::size_t part = std::min(text.size(), static_cast<std::size_t>(kCapacity - _used));
+    std::memcpy(_buffer + _used, text.data(), part);
     _used += static_cast<int>(part);
-    bytes += part;
-    n -= part;
+    text.remove_prefix(part);
   }
+  return *this;
 }
 
 void evoTextOut::_Pad(int count) {
   while (count > 0) {
     if (_used == kCapacity) Flush();
-    const int part = count < kCapacity - _used ? count : kCapacity - _used;
-    std::memset(_buffer + _used, ' ', static_cast<std::size_t>(part));
+    const int part = std::min(count, kCapacity - _used);
+    for (int k = 0; k < part; ++k) _buffer[_used + k] = ' ';
     _used += part;
     count -= part;
   }

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 class evoTextOut {
  public:
@@ -20,14 +22,19 @@ class evoTextOut {
   evoTextOut& operator=(const evoTextOut&) = delete;
 
   // printf("%s", text) and printf("%c", c).
-  evoTextOut& Text(const char* text);
+  evoTextOut& Text(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(kCapacity - _used)) return _Append(text);
+    std::memcpy(_buffer + _used, text.data(), text.size());
+    _used += static_cast<int>(text.size());
+    return *this;
+  }
   evoTextOut& Char(char c) {
     if (_used == kCapacity) Flush();
     _buffer[_used++] = c;
     return *this;
   }
   // printf("%*s", width, text): right-aligned, never cut.
-  evoTextOut& Text(const char* text, int width);
+  evoTextOut& Text(std::string_view text, int width);
   // printf("%*d", width, value).
   evoTextOut& Int(std::int32_t value, int width = 0);
   // printf("%*.*f", width, precision, value), or with plus
@@ -39,14 +46,15 @@ class evoTextOut {
 
  private:
   static constexpr int kCapacity = 4096;
-  // Room for n more bytes. REQUIRES: n <= kCapacity.
-  void _Reserve(int n) {
-    if (kCapacity - _used < n) Flush();
-  }
-  // Appends n bytes, flushing as often as needed.
-  void _Append(const char* bytes, std::size_t n);
+  // Appends text however long, flushing as often as needed.
+  evoTextOut& _Append(std::string_view text);
   // Appends count blanks.
   void _Pad(int count);
+  // Room for count more bytes at the end of the buffer, flushing first
+  // when needed. REQUIRES: count <= kCapacity.
+  void _Room(int count) {
+    if (kCapacity - _used < count) Flush();
+  }
 
   std::FILE* _stream;
   int _used = 0;
