@@ -155,9 +155,7 @@ std::int32_t xchTradeBot::SubmitOffers() {
 void xchTradeBot::_SortPartners() {
   SortKey* keys = _order.get();
   for (std::int16_t i = 0; i < _traderCount; ++i) keys[i].expPayoff = _traderList[keys[i].slot].expPayoff;
-  evoQSort(keys, _traderCount, [](const SortKey* a, const SortKey* b) {
-    return CompareFloats(a->expPayoff, b->expPayoff);
-  });
+  evoQSort(keys, _traderCount, ByFloatMember<&SortKey::expPayoff>{});
 }
 
 void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
@@ -170,8 +168,7 @@ void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
 }
 
 void xchTradeBot::AcceptOffers() {
-  evoQSort(_waitList.get(), static_cast<std::int16_t>(_accepts),
-           [](const Offer* a, const Offer* b) { return CompareFloats(a->expPayoff, b->expPayoff); });
+  evoQSort(_waitList.get(), static_cast<std::int16_t>(_accepts), ByFloatMember<&Offer::expPayoff>{});
   const std::int32_t max = _accepts < _maxAccepts ? _accepts : _maxAccepts;
   std::int32_t i = 0;
   while (i < max && !BelowZero(_waitList[i].expPayoff)) ++i;

@@ -9,22 +9,22 @@ namespace {
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
-int DigitCount(std::uint64_t n) {
+template <typename Unsigned>
+int DigitCount(Unsigned n) {
   int digits = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++digits;
-  }
-  return digits;
+  for (; n >= 10000; n /= 10000) digits += 4;
+  return digits + (n >= 10) + (n >= 100) + (n >= 1000);
 }
 
-// Writes the digits of n, most significant first, to the count places
-// before end.
-void DigitsBefore(char* end, std::uint64_t n, int count) {
+// Writes the count lowest decimal digits of n, most significant first, to
+// the count places before end; returns where they start.
+template <typename Unsigned>
+char* DigitsBefore(char* end, Unsigned n, int count) {
   for (int d = 0; d < count; ++d) {
     *--end = static_cast<char>('0' + n % 10);
     n /= 10;
   }
+  return end;
 }
 
 // |value| * 10^precision rounded to an integer exactly as printf rounds:
@@ -76,16 +76,11 @@ evoTextOut& evoTextOut::Text(std::string_view text, int width) {
 }
 
 evoTextOut& evoTextOut::Int(std::int32_t value, int width) {
-  const std::int64_t wide = value;
-  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  const bool negative = value < 0;
+  const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   const int digits = DigitCount(magnitude);
-  const int length = digits + (wide < 0 ? 1 : 0);
-  if (width > length) _Pad(width - length);
-  _Room(length);
-  char* end = _buffer + _used + length;
-  DigitsBefore(end, magnitude, digits);
-  if (wide < 0) *(end - digits - 1) = '-';
-  _used += length;
+  char* start = DigitsBefore(_Field(digits + (negative ? 1 : 0), width), magnitude, digits);
+  if (negative) start[-1] = '-';
   return *this;
 }
 
@@ -99,21 +94,20 @@ evoTextOut& evoTextOut::Fixed(double value, int width, int precision, bool plus)
   }
   const std::uint64_t scale = kPowersOfTen[precision];
   const std::uint64_t whole = scaled / scale;
+  const std::uint64_t fraction = scaled - whole * scale;
   const int wholeDigits = DigitCount(whole);
   // The sign is the sign bit's: -0.0 and negatives that round to 0 show "-".
   const char sign = std::signbit(value) ? '-' : plus ? '+' : '\0';
-  const int length = (sign != '\0' ? 1 : 0) + wholeDigits + (precision > 0 ? 1 + precision : 0);
-  if (width > length) _Pad(width - length);
-  _Room(length);
-  char* end = _buffer + _used + length;
+  char* end = _Field((sign != '\0' ? 1 : 0) + wholeDigits + (precision > 0 ? 1 + precision : 0), width);
   if (precision > 0) {
-    DigitsBefore(end, scaled % scale, precision);
-    end -= precision;
+    // 32-bit arithmetic where it suffices, the faster.
+    end = fraction <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(fraction), precision)
+                                 : DigitsBefore(end, fraction, precision);
     *--end = '.';
   }
-  DigitsBefore(end, whole, wholeDigits);
-  if (sign != '\0') *(end - wholeDigits - 1) = sign;
-  _used += length;
+  end = whole <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(whole), wholeDigits)
+                            : DigitsBefore(end, whole, wholeDigits);
+  if (sign != '\0') *--end = sign;
   return *this;
 }
 
@@ -137,8 +131,15 @@ void evoTextOut::_Pad(int count) {
   while (count > 0) {
     if (_used == kCapacity) Flush();
     const int part = std::min(count, kCapacity - _used);
-    for (int k = 0; k < part; ++k) _buffer[_used + k] = ' ';
+    std::memset(_buffer + _used, ' ', static_cast<std::size_t>(part));
     _used += part;
     count -= part;
   }
+}
+
+char* evoTextOut::_WideField(int length, int width) {
+  _Pad(width - length);
+  if (kCapacity - _used < length) Flush();
+  _used += length;
+  return _buffer + _used;
 }

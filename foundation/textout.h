@@ -4,9 +4,9 @@
 // a report prints hundreds of thousands of numbers. The text collects in a
 // buffer inside the object and goes to the stream when the buffer is full
 // and at Flush (and destruction); the stream keeps all of its own behaviour,
-// its buffering and its error state included. Keep an object to the
-// assembly of a line or two, so that nothing waits in it while code that
-// may stop the program runs.
+// its buffering and its error state included. Text still in the object is
+// lost if the program stops, so keep an object only around code that
+// cannot stop it.
 #pragma once
 
 #include <cstdint>
@@ -45,18 +45,34 @@ class evoTextOut {
   void Flush();
 
  private:
+  // The text is flushed before it would pass kCapacity bytes; beyond them
+  // kSlack bytes take the blanks that a conversion writes ahead of its
+  // digits, in one fixed-size store.
   static constexpr int kCapacity = 4096;
+  static constexpr int kSlack = 64;
+
   // Appends text however long, flushing as often as needed.
   evoTextOut& _Append(std::string_view text);
   // Appends count blanks.
   void _Pad(int count);
-  // Room for count more bytes at the end of the buffer, flushing first
-  // when needed. REQUIRES: count <= kCapacity.
-  void _Room(int count) {
-    if (kCapacity - _used < count) Flush();
+  // Appends a field of width columns or of length, whichever is more: the
+  // blanks, then length bytes for the caller to fill, which end at the
+  // place returned. REQUIRES: length <= kSlack / 2.
+  char* _Field(int length, int width) {
+    const int size = width > length ? width : length;
+    if (size > kSlack / 2) return _WideField(length, width);
+    if (kCapacity - _used < size) Flush();
+    // Blanks over the whole field at once; the digits overwrite their part.
+    static constexpr char kBlanks[kSlack / 2] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::memcpy(_buffer + _used, kBlanks, sizeof kBlanks);
+    _used += size;
+    return _buffer + _used;
   }
+  char* _WideField(int length, int width);
 
   std::FILE* _stream;
   int _used = 0;
-  char _buffer[kCapacity];
+  char _buffer[kCapacity + kSlack];
 };

@@ -54,6 +54,7 @@ struct FixedFormat {
 const FixedFormat kFixedFormats[] = {
     {7, 2, true}, {6, 2, false}, {7, 4, true}, {6, 3, false}, {5, 2, true}, {6, 3, true},
     {4, 2, false}, {0, 0, false}, {1, 1, true}, {3, 5, false}, {12, 6, true}, {20, 9, false},
+    {31, 9, true}, {32, 1, false}, {33, 2, true}, {45, 4, false},
 };
 
 // Values where a formatter goes wrong: halfway cases exact in binary (k / 2^j)
@@ -120,7 +121,7 @@ TEST(TextOutTest, IntAndTextArePrintfs) {
                                     -9, -1, 0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767,
                                     32768, INT32_MAX};
   for (std::int32_t v : ints) {
-    for (int width : {0, 1, 2, 3, 4, 6, 12}) {
+    for (int width : {0, 1, 2, 3, 4, 6, 12, 32, 33, 40}) {
       ASSERT_EQ(Written([&](evoTextOut& out) { out.Int(v, width); }), Printf("%*d", width, v))
           << v << " in " << width;
     }
