@@ -14,6 +14,19 @@
 std::int16_t xchTradeBot::_Memory = 1;
 std::int16_t xchTradeBot::_StateBits = 2;
 
+namespace {
+
+// Asks the memory for what p points to, ahead of its use.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace
+
 static_assert(sizeof(TraderInfo) <= 56, "a bot holds a record of every trader: keep it small");
 
 int compTraderInfo(const TraderInfo* a, const TraderInfo* b) {
@@ -65,15 +78,20 @@ void xchTradeBot::InitProgram() {
 }
 
 TraderInfo* xchTradeBot::GetTraderInfo(xchTradeBot* bot) {
-  if (bot != nullptr) {
-    const std::int16_t k = bot->_listIndex;
-    if (k >= 0 && k < _traderCount && _traderList[k].trader == bot) return &_traderList[k];
+  std::int16_t k = bot != nullptr ? bot->_listIndex : -1;
+  if (k < 0 || k >= _traderCount || _traderList[k].trader != bot) {
+    // Only a bot set up with another list, or none, gets here.
+    for (k = 0; k < _traderCount && _traderList[k].trader != bot; ++k) {
+    }
+    if (k == _traderCount) return nullptr;
   }
-  // Only a bot set up with another list, or none, gets here.
-  for (std::int16_t i = 0; i < _traderCount; ++i) {
-    if (_traderList[i].trader == bot) return &_traderList[i];
+  // The caller may change the expected payoff.
+  if (_staleCount < kStaleRoom) {
+    _stale[_staleCount++] = k;
+  } else {
+    _allStale = true;
   }
-  return nullptr;
+  return &_traderList[k];
 }
 
 std::int16_t xchTradeBot::GetAction(xchTradeBot* bot) {
@@ -105,7 +123,8 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
   // when it could be, so that running out of memory for either stops with
   // the check of the list.
   _order.reset(new (std::nothrow) SortKey[_traderCount]);
-  _traderList.reset(_order ? new (std::nothrow) TraderInfo[_traderCount] : nullptr);
+  _places.reset(_order ? new (std::nothrow) std::int16_t[_traderCount] : nullptr);
+  _traderList.reset(_places ? new (std::nothrow) TraderInfo[_traderCount] : nullptr);
   EVO_ASSERT(_traderList != 0);
   if (IsSeller()) {
     _waitList.reset(new (std::nothrow) Offer[_traderCount]);
@@ -119,9 +138,12 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
     if (t == this && _listIndex < 0) _listIndex = k;
     _traderList[k].trader = static_cast<xchTradeBot*>(t);
     _traderList[k].expPayoff = t == this ? -1.0f : sim->InitExpPayoff();
-    _order[k].slot = k;
+    _order[k] = {_traderList[k].expPayoff, k};
+    _places[k] = k;
     ++k;
   }
+  _staleCount = 0;
+  _allStale = false;
   const char* kind = IsSeller() ? (IsBuyer() ? "BuyerSeller" : "PureSeller") : "PureBuyer";
   std::snprintf(_name, sizeof _name, "[%s %d]", kind, _id + 1);
 }
@@ -154,8 +176,18 @@ std::int32_t xchTradeBot::SubmitOffers() {
 
 void xchTradeBot::_SortPartners() {
   SortKey* keys = _order.get();
-  for (std::int16_t i = 0; i < _traderCount; ++i) keys[i].expPayoff = _traderList[keys[i].slot].expPayoff;
+  if (_allStale) {
+    for (std::int16_t i = 0; i < _traderCount; ++i) keys[i].expPayoff = _traderList[keys[i].slot].expPayoff;
+  } else {
+    for (std::int16_t n = 0; n < _staleCount; ++n) {
+      const std::int16_t k = _stale[n];
+      keys[_places[k]].expPayoff = _traderList[k].expPayoff;
+    }
+  }
+  _staleCount = 0;
+  _allStale = false;
   evoQSort(keys, _traderCount, ByFloatMember<&SortKey::expPayoff>{});
+  for (std::int16_t i = 0; i < _traderCount; ++i) _places[keys[i].slot] = i;
 }
 
 void xchTradeBot::TakeOffer(xchTradeBot* buyer) {
@@ -255,6 +287,11 @@ void xchTradeBot::Dump() {
   out.Text("\nStored other bot info for this tradebot:\nlist#;tag;");
   out.Text("sumPay;numPay;numRef;expUtility;numTrades;tradeHistory\n");
   for (std::int16_t i = 0; i < _traderCount; ++i) {
+    // The records come in sorted order, at random places of a list too long
+    // to stay at hand: each is asked for ahead, with its trader.
+    constexpr std::int16_t kAhead = 8;
+    if (i + 2 * kAhead < _traderCount) Prefetch(&_Partner(i + 2 * kAhead));
+    if (i + kAhead < _traderCount) Prefetch(_Partner(i + kAhead).trader);
     TraderInfo& r = _Partner(i);
     // "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", then the history.
     out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17).Char(' ');

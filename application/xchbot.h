@@ -126,7 +126,8 @@ class xchTradeBot : public evoPType {
   virtual void Dump();
   // The record of bot, or null; in constant time for a bot of the list the
   // bot was set up with. Records never move: the pointer stays valid until
-  // the next Init.
+  // the next Init. The next sort takes up any change of the record's
+  // expected payoff.
   virtual TraderInfo* GetTraderInfo(xchTradeBot* bot);
   virtual std::int16_t IsBuyer() { return _maxOffers > 0 ? 1 : 0; }
   virtual std::int16_t IsSeller() { return _maxAccepts > 0 ? 1 : 0; }
@@ -149,7 +150,7 @@ class xchTradeBot : public evoPType {
   static std::int16_t _StateBits;
 
   // The order of the partner list: a record's place in _traderList and its
-  // expected payoff as of the last sort.
+  // expected payoff as the next sort is to see it.
   struct SortKey {
     float expPayoff;
     std::int16_t slot;
@@ -162,8 +163,9 @@ class xchTradeBot : public evoPType {
   // same record of a partner.
   void _BookTrade(TraderInfo* info, float payoff, std::int16_t action);
   // Shuffles and sorts the partner list, highest expected payoff first. The
-  // records stay where they are: the keys take up the records' expected
-  // payoffs and are shuffled and sorted themselves, which makes the same
+  // records stay where they are: the keys take up the expected payoffs of
+  // the records handed out since the last sort (the others have not
+  // changed) and are shuffled and sorted themselves, which makes the same
   // draws and comparisons, and gives the same order, as sorting the records.
   void _SortPartners();
   // The record at place i of the sorted partner list.
@@ -187,6 +189,15 @@ class xchTradeBot : public evoPType {
   // given to Init, and their order by expected payoff.
   std::unique_ptr<TraderInfo[]> _traderList;
   std::unique_ptr<SortKey[]> _order;
+  std::unique_ptr<std::int16_t[]> _places;  // _places[k]: where record k stands in _order
+  // The records GetTraderInfo handed out since the last sort, whose expected
+  // payoff the next sort reads again; all of them once more were handed out
+  // than the room holds. Reading a record at random costs a memory access
+  // that a list of a few hundred records does not keep at hand.
+  static constexpr int kStaleRoom = 32;
+  std::array<std::int16_t, kStaleRoom> _stale{};
+  std::int16_t _staleCount = 0;
+  bool _allStale = false;
   // Only for a bot that sells: the offers received and not refused in this
   // trade cycle, the first _accepts in use. A buyer offers to a seller at
   // most once a cycle and never to itself, so it cannot overflow.

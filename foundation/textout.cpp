@@ -75,7 +75,7 @@ evoTextOut& evoTextOut::Text(std::string_view text, int width) {
   return Text(text);
 }
 
-evoTextOut& evoTextOut::Int(std::int32_t value, int width) {
+evoTextOut& evoTextOut::_WideInt(std::int32_t value, int width) {
   const bool negative = value < 0;
   const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   const int digits = DigitCount(magnitude);

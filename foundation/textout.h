@@ -36,7 +36,17 @@ class evoTextOut {
   // printf("%*s", width, text): right-aligned, never cut.
   evoTextOut& Text(std::string_view text, int width);
   // printf("%*d", width, value).
-  evoTextOut& Int(std::int32_t value, int width = 0);
+  evoTextOut& Int(std::int32_t value, int width = 0) {
+    // Counts in reports mostly have one to three digits.
+    if (static_cast<std::uint32_t>(value) >= 1000 || width > kSlack / 2) return _WideInt(value, width);
+    const auto v = static_cast<unsigned>(value);
+    const int digits = v < 10 ? 1 : v < 100 ? 2 : 3;
+    char* end = _Field(digits, width);
+    end[-1] = static_cast<char>('0' + v % 10);
+    if (digits > 1) end[-2] = static_cast<char>('0' + v / 10 % 10);
+    if (digits > 2) end[-3] = static_cast<char>('0' + v / 100);
+    return *this;
+  }
   // printf("%*.*f", width, precision, value), or with plus
   // printf("%+*.*f", ...). REQUIRES: 0 <= precision <= 9.
   evoTextOut& Fixed(double value, int width, int precision, bool plus = false);
@@ -71,6 +81,7 @@ class evoTextOut {
     return _buffer + _used;
   }
   char* _WideField(int length, int width);
+  evoTextOut& _WideInt(std::int32_t value, int width);
 
   std::FILE* _stream;
   int _used = 0;
