@@ -286,6 +286,13 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
 // Shuffle, then sort, larger values first with the system's comparisons.
 template <typename T, typename Compare>
 void evoQSort(T* base, std::int16_t count, Compare cmp) {
+  if (count == 2) {
+    // The common sort of two offers, written out: one draw, one comparison.
+    using std::swap;
+    if (IRand() % 2 != 0) swap(base[0], base[1]);
+    if (evo_qsort_detail::After(cmp, &base[0], &base[1])) swap(base[0], base[1]);
+    return;
+  }
   Shuffle(base, count);
   QuickSort(base, count, cmp);
 }
