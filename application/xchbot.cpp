@@ -289,7 +289,7 @@ void xchTradeBot::Dump() {
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     // The records come in sorted order, at random places of a list too long
     // to stay at hand: each is asked for ahead, with its trader.
-    constexpr std::int16_t kAhead = 8;
+    constexpr std::int16_t kAhead = 16;
     if (i + 2 * kAhead < _traderCount) Prefetch(&_Partner(i + 2 * kAhead));
     if (i + kAhead < _traderCount) Prefetch(_Partner(i + kAhead).trader);
     TraderInfo& r = _Partner(i);

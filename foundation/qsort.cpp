@@ -17,13 +17,13 @@ constexpr std::array<std::uint32_t, 32768> Reciprocals() {
 // partition reverses the range between its sentinels, and the insertion
 // sort leaves its ranges alone. order[k] ends as the position the element at
 // k came from.
-constexpr void SortWithAllEqual(std::array<int, kEqualRangeMax>& order, int n) {
+void SortWithAllEqual(std::uint16_t* order, int n) {
   auto exchange = [&](int a, int b) {
-    const int held = order[a];
+    const std::uint16_t held = order[a];
     order[a] = order[b];
     order[b] = held;
   };
-  int stack[40] = {};
+  int stack[40];
   int top = 0;
   int lo = 0;
   int hi = n;
@@ -56,44 +56,58 @@ constexpr void SortWithAllEqual(std::array<int, kEqualRangeMax>& order, int n) {
   }
 }
 
-struct EqualRangeTables {
-  std::array<EqualRange, kEqualRangeMax + 1> ranges{};
-  std::array<std::array<std::uint8_t, 2>, 8192> swaps{};
+constexpr std::int32_t kRoom = 1 << 20;  // pairs of 4 bytes
+
+// Zero-filled at start, so that it needs no constructor.
+struct EqualRangeCache {
+  // 0 while n is unknown, -1 when its order did not fit, else 1 + its first
+  // exchange in swaps.
+  std::int32_t start[32768];
+  std::int32_t count[32768];
+  std::array<std::uint16_t, 2> swaps[kRoom];
+  std::int32_t used;
+  // Room to work out one order.
+  std::uint16_t order[32768];
+  bool done[32768];
 };
 
-// For each length, the permutation as exchanges along its cycles: the
-// position that is to receive the element of the next one in its cycle
-// takes it from there, and passes the element it held on.
-constexpr EqualRangeTables MakeEqualRangeTables() {
-  EqualRangeTables tables;
-  int used = 0;
-  for (int n = 8; n <= kEqualRangeMax; ++n) {
-    std::array<int, kEqualRangeMax> order{};
-    for (int k = 0; k < n; ++k) order[k] = k;
-    SortWithAllEqual(order, n);
-    std::array<bool, kEqualRangeMax> done{};
-    tables.ranges[n].first = static_cast<std::uint16_t>(used);
-    for (int start = 0; start < n; ++start) {
-      if (done[start]) continue;
-      int at = start;
-      for (; order[at] != start; at = order[at]) {
-        tables.swaps[used++] = {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(order[at])};
-        done[at] = true;
-      }
-      done[at] = true;
-    }
-    tables.ranges[n].count = static_cast<std::uint16_t>(used - tables.ranges[n].first);
-  }
-  return tables;
-}
+// Static, so it takes no allocation; its pages are touched only as used.
+EqualRangeCache cache;
 
-constexpr EqualRangeTables kTables = MakeEqualRangeTables();
+// Works out the order for n and keeps it, as exchanges along the cycles of
+// the permutation: the position that is to receive the element of the next
+// one in its cycle takes it from there and passes on the element it held.
+void Learn(int n) {
+  for (int k = 0; k < n; ++k) cache.order[k] = static_cast<std::uint16_t>(k);
+  SortWithAllEqual(cache.order, n);
+  if (cache.used + n > kRoom) {
+    cache.start[n] = -1;
+    return;
+  }
+  for (int k = 0; k < n; ++k) cache.done[k] = false;
+  const std::int32_t first = cache.used;
+  for (int start = 0; start < n; ++start) {
+    if (cache.done[start]) continue;
+    int at = start;
+    for (; cache.order[at] != start; at = cache.order[at]) {
+      cache.swaps[cache.used++] = {static_cast<std::uint16_t>(at), cache.order[at]};
+      cache.done[at] = true;
+    }
+    cache.done[at] = true;
+  }
+  cache.count[n] = cache.used - first;
+  cache.start[n] = 1 + first;
+}
 
 }  // namespace
 
 // Computed by the compiler.
 constinit const std::array<std::uint32_t, 32768> kReciprocals = Reciprocals();
-constinit const std::array<EqualRange, kEqualRangeMax + 1> kEqualRanges = kTables.ranges;
-constinit const std::array<std::array<std::uint8_t, 2>, 8192> kEqualRangeSwaps = kTables.swaps;
+
+EqualRangeOrder OrderOfEqualRange(int n) {
+  if (cache.start[n] == 0) Learn(n);
+  if (cache.start[n] < 0) return {nullptr, 0};
+  return {&cache.swaps[cache.start[n] - 1], cache.count[n]};
+}
 
 }  // namespace evo_qsort_detail

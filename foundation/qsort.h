@@ -104,25 +104,25 @@ bool AllEqual(const T* a, int n) {
 }
 
 // What the sort does to a range of n elements that all compare equal depends
-// on n alone. For 8 <= n <= kEqualRangeMax it is worked out ahead as the
-// exchanges that rearrange a range in the same way, kEqualRangeSwaps[first]
-// to kEqualRangeSwaps[first + count - 1] of kEqualRanges[n], each pair of
-// positions relative to the range's start.
-constexpr int kEqualRangeMax = 128;
-struct EqualRange {
-  std::uint16_t first;
-  std::uint16_t count;
+// on n alone: it is worked out once for each n that occurs, 8 <= n <= 32767,
+// and kept as the exchanges that rearrange a range in the same way (count
+// pairs of positions relative to the range's start). swaps is null when the
+// room for them, a fixed 4 MiB, is used up: the range is then sorted. Not
+// for use by more than one thread.
+struct EqualRangeOrder {
+  const std::array<std::uint16_t, 2>* swaps;
+  std::int32_t count;
 };
-extern const std::array<EqualRange, kEqualRangeMax + 1> kEqualRanges;
-extern const std::array<std::array<std::uint8_t, 2>, 8192> kEqualRangeSwaps;
+EqualRangeOrder OrderOfEqualRange(int n);
 
+// Sorts a range whose n elements all compare equal, if its order is known.
 template <typename T>
-void SortEqualRange(T* a, int n) {
+bool SortEqualRange(T* a, int n) {
+  const EqualRangeOrder order = OrderOfEqualRange(n);
+  if (order.swaps == nullptr) return false;
   using std::swap;
-  const EqualRange range = kEqualRanges[n];
-  for (int k = range.first; k < range.first + range.count; ++k) {
-    swap(a[kEqualRangeSwaps[k][0]], a[kEqualRangeSwaps[k][1]]);
-  }
+  for (std::int32_t k = 0; k < order.count; ++k) swap(a[order.swaps[k][0]], a[order.swaps[k][1]]);
+  return true;
 }
 
 }  // namespace evo_qsort_detail
@@ -247,9 +247,9 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
   int lo = 0;
   int hi = n;
   for (;;) {
-    if (hi - lo > 7 && hi - lo <= evo_qsort_detail::kEqualRangeMax &&
-        evo_qsort_detail::AllEqual<Compare>(base + lo, hi - lo)) {
-      evo_qsort_detail::SortEqualRange(base + lo, hi - lo);
+    if (hi - lo > 7 && evo_qsort_detail::AllEqual<Compare>(base + lo, hi - lo) &&
+        evo_qsort_detail::SortEqualRange(base + lo, hi - lo)) {
+      // done
     } else if (hi - lo > 7) {
       exchange(lo + (hi - lo) / 2, lo);
       int i = lo + 1;
