@@ -90,13 +90,23 @@ bool AllEqual(const T* a, int n) {
   if constexpr (requires { Compare::Key(a); }) {
     float low = INFINITY;
     float high = -INFINITY;
-    for (int k = 0; k < n; ++k) {
-      const float key = Compare::Key(&a[k]);
-      low = key < low ? key : low;
-      high = key > high ? key : high;
-      // Checked now and then: a range of differing keys is left early.
-      if ((k & 7) == 1 && FloatsBefore(high, low)) return false;
+    auto span = [&](int from, int to) {
+      for (int k = from; k < to; ++k) {
+        const float key = Compare::Key(&a[k]);
+        low = key < low ? key : low;
+        high = key > high ? key : high;
+      }
+    };
+    // Checked every eight keys, so that a range of differing keys is left
+    // early; first after two.
+    span(0, 2);
+    if (FloatsBefore(high, low)) return false;
+    int k = 2;
+    for (; k + 8 <= n; k += 8) {
+      span(k, k + 8);
+      if (FloatsBefore(high, low)) return false;
     }
+    span(k, n);
     return !FloatsBefore(high, low);
   } else {
     return false;

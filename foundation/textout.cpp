@@ -9,6 +9,12 @@ namespace {
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
+// "00" to "99".
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 template <typename Unsigned>
 int DigitCount(Unsigned n) {
   int digits = 1;
@@ -69,6 +75,11 @@ bool ScaledAndRounded(double value, int precision, std::uint64_t& result) {
 }  // namespace
 
 evoTextOut& evoTextOut::Text(std::string_view text, int width) {
+  if (text.size() <= kSlack / 2) {
+    const int length = static_cast<int>(text.size());
+    std::memcpy(_Field(length, width) - length, text.data(), text.size());
+    return *this;
+  }
   if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
     _Pad(width - static_cast<int>(text.size()));
   }
@@ -95,18 +106,25 @@ evoTextOut& evoTextOut::Fixed(double value, int width, int precision, bool plus)
   const std::uint64_t scale = kPowersOfTen[precision];
   const std::uint64_t whole = scaled / scale;
   const std::uint64_t fraction = scaled - whole * scale;
-  const int wholeDigits = DigitCount(whole);
+  const int wholeDigits = whole < 10 ? 1 : DigitCount(whole);
   // The sign is the sign bit's: -0.0 and negatives that round to 0 show "-".
   const char sign = std::signbit(value) ? '-' : plus ? '+' : '\0';
   char* end = _Field((sign != '\0' ? 1 : 0) + wholeDigits + (precision > 0 ? 1 + precision : 0), width);
-  if (precision > 0) {
+  if (precision == 2) {  // the reports' most common form
+    end -= 2;
+    std::memcpy(end, &kPairs[2 * fraction], 2);
+  } else if (precision > 0) {
     // 32-bit arithmetic where it suffices, the faster.
     end = fraction <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(fraction), precision)
                                  : DigitsBefore(end, fraction, precision);
-    *--end = '.';
   }
-  end = whole <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(whole), wholeDigits)
-                            : DigitsBefore(end, whole, wholeDigits);
+  if (precision > 0) *--end = '.';
+  if (whole < 10) {
+    *--end = static_cast<char>('0' + whole);
+  } else {
+    end = whole <= UINT32_MAX ? DigitsBefore(end, static_cast<std::uint32_t>(whole), wholeDigits)
+                              : DigitsBefore(end, whole, wholeDigits);
+  }
   if (sign != '\0') *--end = sign;
   return *this;
 }
