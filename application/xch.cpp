@@ -34,7 +34,7 @@ void Run() {
 int main() {
   // A report runs to millions of lines: into a file or a pipe it goes in
   // large blocks. A terminal keeps its lines as they come.
-  static char outputBuffer[1 << 20];
+  static char outputBuffer[1 << 18];
   if (isatty(fileno(stdout)) == 0) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   try {
     Run();

@@ -46,9 +46,11 @@ struct TraderInfo {
 
 // An offer a seller holds: the buyer, and the seller's expected payoff from
 // it as the seller's record of the buyer gave it when the offer arrived.
+// Left uninitialised in a wait list until an offer fills it: a seller's
+// offers are few, and the memory of the rest is then never touched.
 struct Offer {
-  xchTradeBot* trader = nullptr;
-  float expPayoff = 0.0f;
+  xchTradeBot* trader;
+  float expPayoff;
 };
 
 // Sort comparison of records: highest expected payoff first, payoffs within
@@ -139,6 +141,7 @@ class xchTradeBot : public evoPType {
   const TraderInfo* TraderList() const { return _traderList.get(); }
   const TraderInfo& Partner(std::int16_t i) const { return _traderList[_order[i].slot]; }
   std::int32_t Accepts() const { return _accepts; }
+  // The offers held, the first Accepts() of the wait list.
   const Offer* WaitList() const { return _waitList.get(); }
   std::int32_t Offers() const { return _offers; }
   std::int32_t NumTotalPayoffs() const { return _numTotalPayoffs; }
