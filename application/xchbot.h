@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "application/tradehist.h"
@@ -157,6 +158,18 @@ class xchTradeBot : public evoPType {
   struct SortKey {
     float expPayoff;
     std::int16_t slot;
+
+    // Whole keys at a time: shuffles and sorts do little else, and a key
+    // stored field by field stalls a load of the whole key soon after.
+    friend void swap(SortKey& a, SortKey& b) noexcept {
+      std::uint64_t x;
+      std::uint64_t y;
+      static_assert(sizeof(SortKey) == sizeof x);
+      std::memcpy(&x, &a, sizeof x);
+      std::memcpy(&y, &b, sizeof y);
+      std::memcpy(&a, &y, sizeof y);
+      std::memcpy(&b, &x, sizeof x);
+    }
   };
 
   // Books a payoff received in connection with info's trader.
