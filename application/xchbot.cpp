@@ -123,8 +123,7 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
   // when it could be, so that running out of memory for either stops with
   // the check of the list.
   _order.reset(new (std::nothrow) SortKey[_traderCount]);
-  _places.reset(_order ? new (std::nothrow) std::int16_t[_traderCount] : nullptr);
-  _traderList.reset(_places ? new (std::nothrow) TraderInfo[_traderCount] : nullptr);
+  _traderList.reset(_order ? new (std::nothrow) TraderInfo[_traderCount] : nullptr);
   EVO_ASSERT(_traderList != 0);
   if (IsSeller()) {
     _waitList.reset(new (std::nothrow) Offer[_traderCount]);
@@ -138,8 +137,7 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
     if (t == this && _listIndex < 0) _listIndex = k;
     _traderList[k].trader = static_cast<xchTradeBot*>(t);
     _traderList[k].expPayoff = t == this ? -1.0f : sim->InitExpPayoff();
-    _order[k] = {_traderList[k].expPayoff, k};
-    _places[k] = k;
+    _order[k] = {_traderList[k].expPayoff, k, k};
     ++k;
   }
   _staleCount = 0;
@@ -181,13 +179,13 @@ void xchTradeBot::_SortPartners() {
   } else {
     for (std::int16_t n = 0; n < _staleCount; ++n) {
       const std::int16_t k = _stale[n];
-      keys[_places[k]].expPayoff = _traderList[k].expPayoff;
+      keys[keys[k].place].expPayoff = _traderList[k].expPayoff;
     }
   }
   _staleCount = 0;
   _allStale = false;
   evoQSort(keys, _traderCount, ByFloatMember<&SortKey::expPayoff>{});
-  for (std::int16_t i = 0; i < _traderCount; ++i) _places[keys[i].slot] = i;
+  for (std::int16_t i = 0; i < _traderCount; ++i) keys[keys[i].slot].place = i;
 }
 
 void xchTradeBot::TakeOffer(xchTradeBot* buyer) {

@@ -154,10 +154,13 @@ class xchTradeBot : public evoPType {
   static std::int16_t _StateBits;
 
   // The order of the partner list: a record's place in _traderList and its
-  // expected payoff as the next sort is to see it.
+  // expected payoff as the next sort is to see it. Between sorts, place of
+  // the key at index k tells where record k stands in the order (it fills
+  // the room the alignment leaves, and the sort scrambles it).
   struct SortKey {
     float expPayoff;
     std::int16_t slot;
+    std::int16_t place;
 
     // Whole keys at a time: shuffles and sorts do little else, and a key
     // stored field by field stalls a load of the whole key soon after.
@@ -205,7 +208,6 @@ class xchTradeBot : public evoPType {
   // given to Init, and their order by expected payoff.
   std::unique_ptr<TraderInfo[]> _traderList;
   std::unique_ptr<SortKey[]> _order;
-  std::unique_ptr<std::int16_t[]> _places;  // _places[k]: where record k stands in _order
   // The records GetTraderInfo handed out since the last sort, whose expected
   // payoff the next sort reads again; all of them once more were handed out
   // than the room holds. Reading a record at random costs a memory access
