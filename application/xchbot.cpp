@@ -184,6 +184,8 @@ void xchTradeBot::_SortPartners() {
   }
   _staleCount = 0;
   _allStale = false;
+  // The shuffle exchanges keys at random places: all are asked for at once.
+  for (std::int16_t i = 0; i < _traderCount; i += 64 / sizeof(SortKey)) Prefetch(&keys[i]);
   evoQSort(keys, _traderCount, ByFloatMember<&SortKey::expPayoff>{});
   for (std::int16_t i = 0; i < _traderCount; ++i) keys[keys[i].slot].place = i;
 }
@@ -289,7 +291,11 @@ void xchTradeBot::Dump() {
     // to stay at hand: each is asked for ahead, with its trader.
     constexpr std::int16_t kAhead = 16;
     if (i + 2 * kAhead < _traderCount) Prefetch(&_Partner(i + 2 * kAhead));
-    if (i + kAhead < _traderCount) Prefetch(_Partner(i + kAhead).trader);
+    if (i + kAhead < _traderCount) {
+      const xchTradeBot* ahead = _Partner(i + kAhead).trader;
+      Prefetch(ahead);
+      Prefetch(ahead->_name);  // where GetName finds it
+    }
     TraderInfo& r = _Partner(i);
     // "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", then the history.
     out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17).Char(' ');

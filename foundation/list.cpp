@@ -79,13 +79,6 @@ std::int16_t evoList::DeleteAll() {
   return 1;
 }
 
-evoObject* evoList::Next() {
-  if (_cur == nullptr) return nullptr;
-  evoObject* obj = _cur->data;
-  _cur = _cur->next;
-  return obj;
-}
-
 evoObject* evoList::Prev() {
   if (_cur == nullptr) return nullptr;
   evoObject* obj = _cur->data;

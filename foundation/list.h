@@ -47,7 +47,13 @@ class evoList : public evoObject {
   void First() { _cur = _first; }
   void Last() { _cur = _last; }
   // Returns the element under the cursor and moves it on; null at the end.
-  evoObject* Next();
+  // Inline: the simulation walks its lists of traders in every offer pass.
+  evoObject* Next() {
+    if (_cur == nullptr) return nullptr;
+    evoObject* obj = _cur->data;
+    _cur = _cur->next;
+    return obj;
+  }
   evoObject* Prev();
 
   // Puts the cursor on the first node holding obj (null when absent);
