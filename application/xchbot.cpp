@@ -290,7 +290,11 @@ void xchTradeBot::Dump() {
     // The records come in sorted order, at random places of a list too long
     // to stay at hand: each is asked for ahead, with its trader.
     constexpr std::int16_t kAhead = 16;
-    if (i + 2 * kAhead < _traderCount) Prefetch(&_Partner(i + 2 * kAhead));
+    if (i + 2 * kAhead < _traderCount) {
+      const TraderInfo* record = &_Partner(i + 2 * kAhead);
+      Prefetch(record);
+      Prefetch(reinterpret_cast<const char*>(record + 1) - 1);  // a record may span two lines
+    }
     if (i + kAhead < _traderCount) {
       const xchTradeBot* ahead = _Partner(i + kAhead).trader;
       Prefetch(ahead);
