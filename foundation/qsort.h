@@ -11,7 +11,10 @@
 // may answer them itself, with members Before(a, b) and After(a, b) equal to
 // those tests, when it can do so faster than forming the full result (as
 // ByFloatMember does). Speed: pass a function object or a lambda rather than
-// a function pointer, so that the comparison is inlined into the sort.
+// a function pointer, so that the comparison is inlined into the sort. With
+// a comparison that gives its float Key, as ByFloatMember does, a range whose
+// elements all compare equal takes at once the order that sorting it step
+// by step would give, worked out once for each length.
 #pragma once
 
 #include <array>
@@ -174,12 +177,10 @@ namespace evo_qsort_detail {
 // come before the pivot, and the elements it passes are still the ones that
 // were there at the start; the right scan likewise. So the stops are found
 // by classifying elements without branching on the comparisons, in blocks
-// from both ends, and are paired and exchanged in order. When the
-// unclassified middle is smaller than a block, it is classified for both
-// scans at once and its stops join the pairing while the left one lies
-// before the right one. The plain loop then finishes from the last pair
-// exchanged, which is the state the plain loop itself would be in there: it
-// takes only the few steps to where the scans cross.
+// from both ends, and are paired and exchanged in order. Once the
+// unclassified middle is smaller than a block, the plain loop takes over
+// from the last pair exchanged, which is the state the plain loop itself
+// would be in there.
 template <typename T, typename Compare>
 void Partition(T* base, int lo, int& i, int& j, Compare& cmp) {
   constexpr int kBlock = 32;
