@@ -1,11 +1,13 @@
-// Speed of the trade cycles for growing populations: matching re-sorts
-// every buyer's partner table in every offer pass, so the cost of a cycle
-// grows with the square of the number of traders (times a logarithm).
+// Speed of a trade cycle for populations of 30 to 2001 traders, a third of
+// each kind, and the growth fitted to it. Matching re-sorts a buyer's partner
+// list, one record per trader, whenever the buyer is refused and offers
+// again, and the offer passes of a cycle grow in number with the traders.
+// Every size is timed over the first eight cycles of its generation, so that
+// all are measured in the same state of their simulation.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -13,20 +15,23 @@
 
 namespace {
 
-// Writes an xch.ini for kind traders of each kind into a fresh directory
-// and makes it the current one.
-void ConfigureIn(int perKind) {
+// Writes an xch.ini for traders traders into a fresh directory and makes it
+// the current one.
+void ConfigureIn(int traders) {
   char dir[] = "/tmp/xch_benchmarkXXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
   std::FILE* f = std::fopen("xch.ini", "w");
+  if (f == nullptr) std::abort();
+  const int third = traders / 3;
   std::fprintf(f, "TraderCount=%d\nPureBuyerCount=%d\nPureSellerCount=%d\nBuySellCount=%d\n",
-               3 * perKind, perKind, perKind, perKind);
+               traders, third, third, traders - 2 * third);
   std::fprintf(f, "BuyerQuota=2\nSellerQuota=2\nGMax=1\nIMax=1\nPrintGen=0\n");
   std::fclose(f);
 }
 
 void BM_TradeCycle(benchmark::State& state) {
-  ConfigureIn(static_cast<int>(state.range(0)));
+  const int traders = static_cast<int>(state.range(0));
+  ConfigureIn(traders);
   xchSimulation sim;
   // The start-up report and the generation line are not the benchmark's.
   std::fflush(stdout);
@@ -42,10 +47,18 @@ void BM_TradeCycle(benchmark::State& state) {
     sim.MatchTraders();
     sim.Trade(cycle++);
   }
-  state.SetComplexityN(3 * state.range(0));
+  state.SetComplexityN(traders);
 }
 
-BENCHMARK(BM_TradeCycle)->Arg(10)->Arg(30)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TradeCycle)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(2001)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 
