@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
+#include "application/config.h"
 #include "application/xchpop.h"
 #include "evolution/simulat.h"
 #include "foundation/list.h"
@@ -29,7 +31,10 @@ class xchSimulation : public evoSimulation {
   // Empties the lists before the populations delete the traders.
   ~xchSimulation() override;
 
-  // Reads "xch.ini", seeds the generator, checks the configuration, prints
+  // Where Init reads the configuration; "xch.ini" unless set before Init.
+  void Configure(RunConfig config) { _config = std::move(config); }
+
+  // Reads the configuration, seeds the generator, checks the configuration, prints
   // the start-up report and fills the populations. Called once, first.
   // A configuration that cannot run stops with an assertion.
   virtual void Init();
@@ -74,6 +79,7 @@ class xchSimulation : public evoSimulation {
   void _DumpKind(const char* format, xchPopulation& population, std::int16_t count,
                  double& min, double& max, double& total);
 
+  RunConfig _config;
   xchPopulation _pureBuyPopulation;
   xchPopulation _pureSellPopulation;
   xchPopulation _buysellPopulation;
