@@ -1,8 +1,873 @@
 #include "sweep/plot.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-int PlotStudy(const std::filesystem::path& /*dir*/) {
-  std::fputs("xch-sweep: plot is not built yet\n", stderr);
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ends plotting; the text is the error line without the program's prefix.
+class PlotError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------- CSV input
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    throw PlotError("cannot read " + path.string() + ": " + std::strerror(errno));
+  }
+  return text.str();
+}
+
+struct CsvRow {
+  int line;  // where the record starts, for error messages
+  std::vector<std::string> fields;
+};
+
+// A CSV file (RFC 4180) read whole: its header and its records, each of as
+// many fields as the header.
+struct CsvFile {
+  fs::path path;
+  std::vector<std::string> header;
+  std::vector<CsvRow> rows;
+
+  std::string Where(int line) const { return path.string() + ", line " + std::to_string(line); }
+
+  std::size_t Column(const std::string& name) const {
+    auto it = std::find(header.begin(), header.end(), name);
+    if (it == header.end()) throw PlotError(Where(1) + ": no column " + name);
+    return static_cast<std::size_t>(it - header.begin());
+  }
+};
+
+std::vector<CsvRow> ParseCsv(const fs::path& path, const std::string& text) {
+  std::vector<CsvRow> records;
+  CsvRow record{1, {}};
+  std::string field;
+  bool quoted = false;
+  bool fieldStarted = false;
+  int line = 1;
+  auto endRecord = [&] {
+    if (fieldStarted || !record.fields.empty()) {
+      record.fields.push_back(std::move(field));
+      records.push_back(std::move(record));
+    }
+    field.clear();
+    record = CsvRow{line, {}};
+    fieldStarted = false;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        if (c == '\n') ++line;
+        field += c;
+      }
+    } else if (c == '"' && field.empty()) {
+      quoted = fieldStarted = true;
+    } else if (c == ',') {
+      record.fields.push_back(std::move(field));
+      field.clear();
+      fieldStarted = true;
+    } else if (c == '\n') {
+      ++line;
+      endRecord();
+    } else if (c != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') {
+      field += c;
+      fieldStarted = true;
+    }
+  }
+  if (quoted) throw PlotError(path.string() + ", line " + std::to_string(line) + ": unterminated quote");
+  endRecord();
+  return records;
+}
+
+CsvFile ReadCsv(const fs::path& path) {
+  std::vector<CsvRow> records = ParseCsv(path, ReadFile(path));
+  if (records.empty()) throw PlotError(path.string() + " is empty");
+  CsvFile csv{path, std::move(records.front().fields), {}};
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (records[i].fields.size() != csv.header.size()) {
+      throw PlotError(csv.Where(records[i].line) + ": " + std::to_string(records[i].fields.size()) +
+                      " fields where the header has " + std::to_string(csv.header.size()));
+    }
+    csv.rows.push_back(std::move(records[i]));
+  }
+  return csv;
+}
+
+long long WholeNumber(const CsvFile& csv, const CsvRow& row, std::size_t column) {
+  const std::string& text = row.fields[column];
+  long long value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0) {
+    throw PlotError(csv.Where(row.line) + ": " + csv.header[column] + " \"" + text +
+                    "\" is not a whole number");
+  }
+  return value;
+}
+
+// The field's text when it is a finite number; empty when the field is empty
+// (a value the collection could not compute, such as the interval of one run).
+std::string RealOrEmpty(const CsvFile& csv, const CsvRow& row, std::size_t column) {
+  const std::string& text = row.fields[column];
+  if (text.empty()) return text;
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    throw PlotError(csv.Where(row.line) + ": " + csv.header[column] + " \"" + text +
+                    "\" is not a number");
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------- the study
+
+struct Point {
+  int number = 0;
+  std::vector<std::string> values;  // one per grid key, as the plan writes them
+  std::vector<int> runs;            // in plan order
+};
+
+struct Plan {
+  std::vector<std::string> keys;
+  std::vector<Point> points;  // by number
+  std::map<int, std::string> seeds;  // RandomSeed of every run
+
+  const Point* Find(int number) const {
+    for (const Point& point : points) {
+      if (point.number == number) return &point;
+    }
+    return nullptr;
+  }
+};
+
+// `RefusalPayoff=-1.6 BuyerQuota=2`: a point by its grid values.
+std::string Label(const Plan& plan, const Point& point) {
+  if (plan.keys.empty()) return "point " + std::to_string(point.number);
+  std::string label;
+  for (std::size_t k = 0; k < plan.keys.size(); ++k) {
+    if (k > 0) label += ' ';
+    label += plan.keys[k] + "=" + point.values[k];
+  }
+  return label;
+}
+
+Plan ReadPlan(const fs::path& path) {
+  const CsvFile csv = ReadCsv(path);
+  const auto& h = csv.header;
+  if (h.size() < 3 || h[0] != "run" || h[1] != "point" || h.back() != "RandomSeed") {
+    throw PlotError(csv.Where(1) + ": not a study plan (run,point,<grid keys>,RandomSeed)");
+  }
+  Plan plan;
+  plan.keys.assign(h.begin() + 2, h.end() - 1);
+  for (const CsvRow& row : csv.rows) {
+    const int run = static_cast<int>(WholeNumber(csv, row, 0));
+    const int number = static_cast<int>(WholeNumber(csv, row, 1));
+    auto it = std::find_if(plan.points.begin(), plan.points.end(),
+                           [&](const Point& p) { return p.number == number; });
+    if (it == plan.points.end()) {
+      plan.points.push_back({number, {row.fields.begin() + 2, row.fields.end() - 1}, {}});
+      it = plan.points.end() - 1;
+    }
+    it->runs.push_back(run);
+    plan.seeds[run] = row.fields.back();
+  }
+  std::sort(plan.points.begin(), plan.points.end(),
+            [](const Point& a, const Point& b) { return a.number < b.number; });
+  return plan;
+}
+
+// The kinds of trader in the order charts are drawn; `all` sums the others.
+constexpr std::array<const char*, 4> kKinds = {"PureBuyer", "PureSeller", "BuyerSeller", "all"};
+
+bool IsKind(const std::string& kind) {
+  return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
+
+// One measure's mean and interval (texts; empty where missing).
+struct Estimate {
+  std::string mean, low, high;
+};
+
+struct SummaryRow {
+  int point;
+  int generation;
+  std::string kind;
+  Estimate avgScore, coopRate;
+};
+
+std::vector<SummaryRow> ReadSummary(const fs::path& path, const Plan& plan) {
+  const CsvFile csv = ReadCsv(path);
+  const std::size_t point = csv.Column("point"), generation = csv.Column("generation"),
+                    kind = csv.Column("kind");
+  auto columns = [&](const std::string& measure) {
+    return std::array<std::size_t, 3>{csv.Column(measure + "_mean"),
+                                      csv.Column(measure + "_ci_low"),
+                                      csv.Column(measure + "_ci_high")};
+  };
+  const auto avg = columns("avg_score"), coop = columns("coop_rate");
+  auto estimate = [&](const CsvRow& row, const std::array<std::size_t, 3>& c) {
+    return Estimate{RealOrEmpty(csv, row, c[0]), RealOrEmpty(csv, row, c[1]),
+                    RealOrEmpty(csv, row, c[2])};
+  };
+  std::vector<SummaryRow> rows;
+  for (const CsvRow& row : csv.rows) {
+    SummaryRow r{static_cast<int>(WholeNumber(csv, row, point)),
+                 static_cast<int>(WholeNumber(csv, row, generation)), row.fields[kind],
+                 estimate(row, avg), estimate(row, coop)};
+    if (!plan.Find(r.point)) {
+      throw PlotError(csv.Where(row.line) + ": point " + std::to_string(r.point) +
+                      " is not in plan.csv");
+    }
+    if (!IsKind(r.kind)) {
+      throw PlotError(csv.Where(row.line) + ": kind \"" + r.kind +
+                      "\" is not PureBuyer, PureSeller, BuyerSeller or all");
+    }
+    rows.push_back(std::move(r));
+  }
+  if (rows.empty()) throw PlotError(path.string() + " holds no generations to plot");
+  std::stable_sort(rows.begin(), rows.end(), [](const SummaryRow& a, const SummaryRow& b) {
+    return a.generation < b.generation;
+  });
+  return rows;
+}
+
+// ---------------------------------------------------------------- networks
+
+struct Trader {
+  std::string name;  // `PureBuyer 1`
+  std::string kind;
+  std::string number;
+};
+
+// What two traders did with each other in the last generation, from both
+// records; either may be missing.
+struct Pair {
+  long long trades = 0;        // games they played
+  long long moves = 0;         // moves in the records read (one per game and record)
+  long long cooperations = 0;  // cooperative ones among them
+};
+
+struct Network {
+  const Point* point;
+  int run;
+  std::vector<Trader> traders;
+  std::map<std::pair<std::size_t, std::size_t>, Pair> pairs;  // only pairs that traded
+};
+
+Trader ParseTrader(const CsvFile& csv, const CsvRow& row, std::size_t column) {
+  const std::string& name = row.fields[column];
+  const std::size_t space = name.rfind(' ');
+  Trader trader{name, name.substr(0, space == std::string::npos ? 0 : space),
+                space == std::string::npos ? "" : name.substr(space + 1)};
+  if (trader.kind == "all" || !IsKind(trader.kind) || trader.number.empty()) {
+    throw PlotError(csv.Where(row.line) + ": " + csv.header[column] + " \"" + name +
+                    "\" is not a trader name such as \"PureBuyer 1\"");
+  }
+  return trader;
+}
+
+Network ReadNetwork(const fs::path& path, const Point& point, int run) {
+  const CsvFile csv = ReadCsv(path);
+  const std::size_t traderColumn = csv.Column("trader"), partnerColumn = csv.Column("partner"),
+                    tradesColumn = csv.Column("trades"),
+                    cooperationsColumn = csv.Column("cooperations");
+  Network network{&point, run, {}, {}};
+  std::map<std::string, std::size_t> index;
+  auto node = [&](const CsvRow& row, std::size_t column) {
+    Trader trader = ParseTrader(csv, row, column);
+    auto [it, added] = index.emplace(trader.name, network.traders.size());
+    if (added) network.traders.push_back(std::move(trader));
+    return it->second;
+  };
+  for (const CsvRow& row : csv.rows) {
+    const std::size_t a = node(row, traderColumn), b = node(row, partnerColumn);
+    const long long trades = WholeNumber(csv, row, tradesColumn);
+    if (trades == 0) continue;
+    Pair& pair = network.pairs[std::minmax(a, b)];
+    pair.trades = std::max(pair.trades, trades);
+    pair.moves += trades;
+    pair.cooperations += WholeNumber(csv, row, cooperationsColumn);
+  }
+  return network;
+}
+
+bool CompletedOk(const fs::path& done) {
+  std::ifstream in(done);
+  std::string first;
+  return in && std::getline(in, first) && (first == "ok" || first == "ok\r");
+}
+
+// One network per point, from its first run that completed; points without
+// one are left out, with a note for each in *notes.
+std::vector<Network> ReadNetworks(const fs::path& dir, const Plan& plan, std::string* notes) {
+  std::vector<Network> networks;
+  for (const Point& point : plan.points) {
+    auto run = std::find_if(point.runs.begin(), point.runs.end(), [&](int r) {
+      return CompletedOk(dir / "runs" / std::to_string(r) / "done");
+    });
+    if (run == point.runs.end()) {
+      *notes += "xch-sweep: point " + std::to_string(point.number) +
+                " has no completed run; its network is left out\n";
+      continue;
+    }
+    networks.push_back(
+        ReadNetwork(dir / "runs" / std::to_string(*run) / "network.csv", point, *run));
+  }
+  return networks;
+}
+
+// ---------------------------------------------------------------- scripts
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw PlotError("cannot write " + path.string() + ": " + std::strerror(errno));
+}
+
+// A double-quoted string for gnuplot and for Graphviz alike.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string KindTitle(const std::string& kind) {
+  return kind == "all" ? "all traders" : kind + " traders";
+}
+
+std::string Missing(const std::string& value) { return value.empty() ? "?" : value; }
+
+// The lines that draw the plot set up above into NAME.png, then NAME.svg.
+std::string PngThenSvg(const std::string& name, const std::string& size,
+                       const std::string& plot) {
+  return "set terminal pngcairo size " + size + " font \"sans,11\" noenhanced\n" +
+         "set output " + Quoted(name + ".png") + "\n" + plot + "\n" +
+         "set terminal svg size " + size + " dynamic font \"sans,11\" noenhanced\n" +
+         "set output " + Quoted(name + ".svg") + "\nreplot\n";
+}
+
+std::string ScriptHead(const std::string& what, const std::string& name) {
+  return "# " + what + "\n# Written by `xch-sweep plot`; restyle it and redraw " + name +
+         ".png and " + name + ".svg\n# with `gnuplot " + name + ".gp` in this directory.\n\n";
+}
+
+const char kLineColours[] =
+    "set linetype 1 lc rgb \"#1f77b4\"\nset linetype 2 lc rgb \"#ff7f0e\"\n"
+    "set linetype 3 lc rgb \"#2ca02c\"\nset linetype 4 lc rgb \"#d62728\"\n"
+    "set linetype 5 lc rgb \"#9467bd\"\nset linetype 6 lc rgb \"#8c564b\"\n"
+    "set linetype 7 lc rgb \"#e377c2\"\nset linetype 8 lc rgb \"#7f7f7f\"\n"
+    "set linetype 9 lc rgb \"#bcbd22\"\nset linetype 10 lc rgb \"#17becf\"\n"
+    "set linetype cycle 10\n";
+
+struct Measure {
+  const char* name;  // file-name prefix
+  const char* title;
+  const char* ylabel;
+  Estimate SummaryRow::*estimate;
+};
+
+constexpr std::array<Measure, 2> kMeasures = {{
+    {"avg_score", "Average score", "Average score", &SummaryRow::avgScore},
+    {"coop_rate", "Cooperation rate", "Cooperation rate (cooperations / moves)",
+     &SummaryRow::coopRate},
+}};
+
+// One point's line of a chart: its rows of one kind, by generation.
+struct Series {
+  const Point* point;
+  std::vector<const SummaryRow*> rows;
+  bool hasMean = false, hasBand = false;
+};
+
+std::vector<Series> SeriesOf(const Plan& plan, const std::vector<SummaryRow>& rows,
+                             const Measure& measure, const std::string& kind) {
+  std::vector<Series> series;
+  for (const Point& point : plan.points) {
+    Series s{&point, {}};
+    for (const SummaryRow& row : rows) {
+      if (row.point != point.number || row.kind != kind) continue;
+      const Estimate& e = row.*measure.estimate;
+      s.rows.push_back(&row);
+      s.hasMean = s.hasMean || !e.mean.empty();
+      s.hasBand = s.hasBand || (!e.low.empty() && !e.high.empty());
+    }
+    if (!s.rows.empty()) series.push_back(std::move(s));
+  }
+  return series;
+}
+
+// NAME.dat: one block per series (gnuplot's `index`), a line per generation.
+std::string LineChartData(const Plan& plan, const std::vector<Series>& series,
+                          const Measure& measure, const std::string& kind) {
+  std::ostringstream data;
+  data << "# " << measure.title << " of " << KindTitle(kind)
+       << ": one block per point of the study (gnuplot index 0, 1, ...),\n"
+       << "# columns generation, mean, ci_low, ci_high (the mean's 95 % confidence\n"
+       << "# interval); ? where a value is missing.\n";
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    data << (i > 0 ? "\n\n" : "") << "# index " << i << ": point " << series[i].point->number
+         << ", " << Label(plan, *series[i].point) << "\n";
+    for (const SummaryRow* row : series[i].rows) {
+      const Estimate& e = row->*measure.estimate;
+      data << row->generation << ' ' << Missing(e.mean) << ' ' << Missing(e.low) << ' '
+           << Missing(e.high) << '\n';
+    }
+  }
+  return data.str();
+}
+
+// The plot command: per series its band (where it has one), then its line in
+// the band's colour. A chart without any value keeps its axes over a fixed
+// range, where gnuplot would refuse to autoscale.
+std::string LineChartPlot(const Plan& plan, const std::vector<Series>& series,
+                          const std::string& dataFile, int firstGeneration, int lastGeneration) {
+  std::vector<std::string> clauses;
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const std::string source = Quoted(dataFile) + " index " + std::to_string(i);
+    const std::string colour = " lc " + std::to_string(i + 1);
+    if (series[i].hasBand) {
+      clauses.push_back(source + " using 1:3:4 with filledcurves" + colour + " notitle");
+    }
+    if (series[i].hasMean) {
+      clauses.push_back(source + " using 1:2 with " +
+                        (firstGeneration == lastGeneration ? "points pt 7 ps 1.5" : "lines lw 2") +
+                        colour + " title " + Quoted(Label(plan, *series[i].point)));
+    }
+  }
+  if (clauses.empty()) {
+    return "set xrange [" + std::to_string(firstGeneration - 1) + ":" +
+           std::to_string(lastGeneration + 1) +
+           "]\nset yrange [0:1]\nplot NaN notitle";
+  }
+  std::string plot = "plot ";
+  for (std::size_t i = 0; i < clauses.size(); ++i) {
+    plot += (i > 0 ? ", \\\n     " : "") + clauses[i];
+  }
+  return plot;
+}
+
+// NAME.gp and NAME.dat for one measure of one kind over the generations.
+void WriteLineChart(const fs::path& staging, const Plan& plan,
+                    const std::vector<SummaryRow>& rows, const Measure& measure,
+                    const std::string& kind) {
+  const std::vector<Series> series = SeriesOf(plan, rows, measure, kind);
+  const std::string name = std::string(measure.name) + "_" + kind;
+  int first = series.front().rows.front()->generation, last = first;
+  bool anyBand = false, anyMean = false;
+  for (const Series& s : series) {
+    anyMean = anyMean || s.hasMean;
+    first = std::min(first, s.rows.front()->generation);
+    last = std::max(last, s.rows.back()->generation);
+    anyBand = anyBand || s.hasBand;
+  }
+  const std::string title = std::string(measure.title) + " of " + KindTitle(kind);
+  std::ostringstream gp;
+  gp << ScriptHead(title + " over the generations, one line per point of the study:\n# the "
+                   "mean over the point's runs with its 95 % confidence band.", name)
+     << "set datafile missing \"?\"\n"
+     << "set title " << Quoted(title) << " . \"\\n\" . "
+     << Quoted(anyBand   ? "mean over each point's runs, with its 95 % confidence band"
+               : anyMean ? "mean over each point's runs (one run each: no confidence band)"
+                         : "no values")
+     << "\nset xlabel \"Generation\"\nset ylabel " << Quoted(measure.ylabel) << "\n"
+     << "set key outside right top Left reverse title \"Grid point\"\n"
+     << "# One colour per point of the study, cycling after ten.\n"
+     << kLineColours
+     << "set grid\nset autoscale xfix\n"
+     << "set style fill transparent solid 0.2 noborder\n"
+     << PngThenSvg(name, "1100,600", LineChartPlot(plan, series, name + ".dat", first, last));
+  WriteText(staging / (name + ".dat"), LineChartData(plan, series, measure, kind));
+  WriteText(staging / (name + ".gp"), gp.str());
+}
+
+// The values a grid key takes, in the order of the points.
+std::vector<std::string> KeyValues(const Plan& plan, std::size_t key) {
+  std::vector<std::string> values;
+  for (const Point& point : plan.points) {
+    if (std::find(values.begin(), values.end(), point.values[key]) == values.end()) {
+      values.push_back(point.values[key]);
+    }
+  }
+  return values;
+}
+
+std::string Tics(const std::vector<std::string>& values) {
+  std::string tics = "(";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    tics += (i > 0 ? ", " : "") + Quoted(values[i]) + " " + std::to_string(i);
+  }
+  return tics + ")";
+}
+
+// coop_rate_heatmap.gp and .dat: for a grid of two keys, one cell per point
+// holding the mean cooperation rate of all traders in the last generation.
+void WriteHeatmap(const fs::path& staging, const Plan& plan,
+                  const std::vector<SummaryRow>& rows) {
+  const std::string name = "coop_rate_heatmap";
+  int last = 0;
+  for (const SummaryRow& row : rows) {
+    if (row.kind == "all") last = std::max(last, row.generation);
+  }
+  const std::vector<std::string> xs = KeyValues(plan, 0), ys = KeyValues(plan, 1);
+  std::ostringstream data;
+  data << "# Mean cooperation rate of all traders in generation " << last
+       << ", one line per point of the study:\n# columns " << plan.keys[0] << " (index into "
+       << "the x tics), " << plan.keys[1] << " (index into the y tics),\n"
+       << "# rate (NaN where missing), the rate as the cell shows it.\n";
+  for (const Point& point : plan.points) {
+    const auto x = std::find(xs.begin(), xs.end(), point.values[0]) - xs.begin();
+    const auto y = std::find(ys.begin(), ys.end(), point.values[1]) - ys.begin();
+    std::string rate, text = "n/a";
+    for (const SummaryRow& row : rows) {
+      if (row.point == point.number && row.kind == "all" && row.generation == last) {
+        rate = row.coopRate.mean;
+      }
+    }
+    if (!rate.empty()) {
+      char cell[32];
+      std::snprintf(cell, sizeof cell, "%.2f", std::strtod(rate.c_str(), nullptr));
+      text = cell;
+    }
+    data << x << ' ' << y << ' ' << (rate.empty() ? "NaN" : rate) << ' ' << Quoted(text)
+         << "  # point " << point.number << ", " << Label(plan, point) << '\n';
+  }
+  std::ostringstream gp;
+  gp << ScriptHead("Mean cooperation rate of all traders in the last generation, one cell "
+                   "per point.", name)
+     << "set title " << Quoted("Cooperation rate of all traders in generation " +
+                               std::to_string(last)) << " . \"\\n\" . "
+     << Quoted("mean over each point's runs") << "\n"
+     << "set xlabel " << Quoted(plan.keys[0]) << "\nset ylabel " << Quoted(plan.keys[1]) << "\n"
+     << "set xtics " << Tics(xs) << "\nset ytics " << Tics(ys) << "\n"
+     << "set xrange [-0.5:" << xs.size() - 0.5 << "]\nset yrange [-0.5:" << ys.size() - 0.5
+     << "]\nset cbrange [0:1]\nset cblabel \"Cooperation rate\"\n"
+     << "set palette defined (0 \"#d73027\", 0.5 \"#ffffbf\", 1 \"#1a9850\")\n"
+     << "set style fill solid 1 noborder\nunset key\n"
+     << PngThenSvg(name, "800,600",
+                   "plot " + Quoted(name + ".dat") +
+                       " using 1:2:(0.5):(0.5):3 with boxxyerror fc palette, \\\n     " +
+                       Quoted(name + ".dat") + " using 1:2:4 with labels font \",13\"");
+  WriteText(staging / (name + ".dat"), data.str());
+  WriteText(staging / (name + ".gp"), gp.str());
+}
+
+// Colours of the trader kinds, and of an edge by its share of cooperative
+// moves (red: all defections, blue: all cooperations).
+const char* KindColour(const std::string& kind) {
+  if (kind == "PureBuyer") return "#fdb863";
+  if (kind == "PureSeller") return "#b2abd2";
+  return "#a6dba0";
+}
+
+// Through grey at one half, so that a mixed pair reads as neither.
+std::string ShareColour(double share) {
+  const double red[3] = {0xb2, 0x18, 0x2b}, grey[3] = {0xbb, 0xbb, 0xbb},
+               blue[3] = {0x21, 0x66, 0xac};
+  const double* from = share < 0.5 ? red : grey;
+  const double* to = share < 0.5 ? grey : blue;
+  const double t = share < 0.5 ? 2 * share : 2 * share - 1;
+  unsigned rgb[3];
+  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<unsigned>(std::lround(from[i] + t * (to[i] - from[i])));
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+  return colour;
+}
+
+std::string Html(const std::string& text) {
+  std::string html;
+  for (char c : text) {
+    if (c == '&') html += "&amp;";
+    else if (c == '<') html += "&lt;";
+    else if (c == '>') html += "&gt;";
+    else html += c;
+  }
+  return html;
+}
+
+// The graph's label: what it shows, and a key to the colours and widths.
+std::string NetworkLegend(const Plan& plan, const Network& network, long long maxTrades) {
+  std::ostringstream label;
+  label << "<<b>Trade network of " << Html(Label(plan, *network.point)) << "</b><br/>"
+        << "last generation of run " << network.run << " (RandomSeed "
+        << Html(plan.seeds.at(network.run)) << "), point " << network.point->number << "<br/>";
+  for (const char* kind : {"PureBuyer", "PureSeller", "BuyerSeller"}) {
+    if (std::any_of(network.traders.begin(), network.traders.end(),
+                    [&](const Trader& t) { return t.kind == kind; })) {
+      label << "<font color=\"" << KindColour(kind) << "\">\u25cf</font> " << kind << "   ";
+    }
+  }
+  label << "<br/>line width: trades (widest " << maxTrades
+        << "); colour: share of cooperative moves, <font color=\"" << ShareColour(0)
+        << "\">red 0</font>, <font color=\"" << ShareColour(0.5) << "\">grey 0.5</font>, <font color=\""
+        << ShareColour(1) << "\">blue 1</font>>";
+  return label.str();
+}
+
+// network_point<P>.dot: traders as nodes coloured by kind, one edge per pair
+// that traded, its width by trades on a scale common to the whole study.
+void WriteNetwork(const fs::path& staging, const Plan& plan, const Network& network,
+                  long long maxTrades) {
+  const std::string name = "network_point" + std::to_string(network.point->number);
+  std::ostringstream dot;
+  dot << "// Trade network of point " << network.point->number << " ("
+      << Label(plan, *network.point) << ") in the last generation of run " << network.run
+      << ".\n// Written by `xch-sweep plot`; restyle it and redraw " << name << ".png and "
+      << name << ".svg with\n//   dot -Tpng -o " << name << ".png -Tsvg -o " << name << ".svg "
+      << name << ".dot\n"
+      << "graph trade_network {\n"
+      << "  layout=neato; overlap=false; outputorder=edgesfirst; pad=0.3\n"
+      << "  fontname=\"sans\"; labelloc=t\n"
+      << "  label=" << NetworkLegend(plan, network, maxTrades) << "\n"
+      << "  node [shape=circle, style=filled, fixedsize=true, width=0.4, fontname=\"sans\", "
+         "fontsize=10]\n";
+  for (const Trader& trader : network.traders) {
+    dot << "  " << Quoted(trader.name) << " [label=" << Quoted(trader.number)
+        << ", fillcolor=\"" << KindColour(trader.kind) << "\", tooltip=" << Quoted(trader.name)
+        << "]\n";
+  }
+  for (const auto& [ends, pair] : network.pairs) {
+    const double share =
+        pair.moves > 0 ? static_cast<double>(pair.cooperations) / static_cast<double>(pair.moves)
+                       : 0.0;
+    char width[16];
+    std::snprintf(width, sizeof width, "%.2f",
+                  0.5 + 5.5 * static_cast<double>(pair.trades) / static_cast<double>(maxTrades));
+    const std::string& a = network.traders[ends.first].name;
+    const std::string& b = network.traders[ends.second].name;
+    dot << "  " << Quoted(a) << " -- " << Quoted(b) << " [penwidth=" << width << ", color=\""
+        << ShareColour(std::clamp(share, 0.0, 1.0)) << "\", tooltip="
+        << Quoted(a + " - " + b + ": " + std::to_string(pair.trades) + " trades, " +
+                  std::to_string(std::lround(100 * share)) + " % cooperative moves")
+        << "]\n";
+  }
+  dot << "}\n";
+  WriteText(staging / (name + ".dot"), dot.str());
+}
+
+// ---------------------------------------------------------------- tools
+
+// The tool's path on PATH, or empty.
+fs::path FindOnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    const fs::path candidate = (dir.empty() ? fs::path(".") : fs::path(dir)) / tool;
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+fs::path RequireTool(const std::string& tool, const std::string& package) {
+  fs::path found = FindOnPath(tool);
+  if (found.empty()) {
+    throw PlotError(tool + " not found (Debian package " + package + ")");
+  }
+  return found;
+}
+
+std::string LastLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+  }
+  return last;
+}
+
+// Runs the tool with the arguments in the directory; a failure names the
+// script and quotes the tool's last line of diagnostics.
+void RunTool(const fs::path& tool, const std::vector<std::string>& args, const fs::path& dir,
+             const std::string& script) {
+  std::vector<std::string> words{tool.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int errors[2];
+  if (::pipe(errors) != 0) throw PlotError(std::string("cannot start ") + tool.filename().string() + ": " + std::strerror(errno));
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(errors[0]);
+    ::close(errors[1]);
+    throw PlotError("cannot start " + tool.filename().string() + ": " + std::strerror(errno));
+  }
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(errors[1], 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(errors[1]);
+  std::string diagnostics;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(errors[0], buffer, sizeof buffer);
+    if (n > 0) diagnostics.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
+  ::close(errors[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  std::string why = LastLine(diagnostics);
+  if (why.empty()) {
+    why = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                              : "exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  throw PlotError(tool.filename().string() + " failed on " + script + ": " + why);
+}
+
+// ---------------------------------------------------------------- staging
+
+// A directory beside DIR/plots that the plots are drawn in; removed with all
+// it holds unless it was moved into place.
+class Staging {
+ public:
+  explicit Staging(const fs::path& dir) {
+    std::string name = (dir / ".plots.tmp-XXXXXX").string();
+    if (!::mkdtemp(name.data())) {
+      throw PlotError("cannot create a directory in " + dir.string() + ": " + std::strerror(errno));
+    }
+    path_ = name;
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  ~Staging() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+
+  const fs::path& path() const { return path_; }
+
+  // Replaces TARGET (if any) by the staged directory.
+  void MoveTo(const fs::path& target) {
+    std::error_code ec;
+    fs::path old;
+    if (fs::exists(target)) {
+      old = path_.string() + ".old";
+      fs::rename(target, old, ec);
+      if (ec) throw PlotError("cannot replace " + target.string() + ": " + ec.message());
+    }
+    fs::rename(path_, target, ec);
+    if (ec) {
+      if (!old.empty()) fs::rename(old, target);
+      throw PlotError("cannot create " + target.string() + ": " + ec.message());
+    }
+    path_.clear();
+    if (!old.empty()) fs::remove_all(old, ec);
+  }
+
+ private:
+  fs::path path_;
+};
+
+void Plot(const fs::path& dir) {
+  if (!fs::exists(dir / "plan.csv")) {
+    throw PlotError(dir.string() + " is not a study (no plan.csv)");
+  }
+  if (!fs::exists(dir / "summary.csv")) {
+    throw PlotError("no " + (dir / "summary.csv").string() + ": run `xch-sweep collect " +
+                    dir.string() + "` first");
+  }
+  const fs::path gnuplot = RequireTool("gnuplot", "gnuplot-nox");
+  const fs::path dot = RequireTool("dot", "graphviz");
+  const Plan plan = ReadPlan(dir / "plan.csv");
+  const std::vector<SummaryRow> rows = ReadSummary(dir / "summary.csv", plan);
+  std::string notes;
+  const std::vector<Network> networks = ReadNetworks(dir, plan, &notes);
+
+  Staging staging(dir);
+  std::vector<std::string> charts;
+  for (const char* kind : kKinds) {
+    if (std::none_of(rows.begin(), rows.end(), [&](const SummaryRow& r) { return r.kind == kind; })) {
+      continue;
+    }
+    for (const Measure& measure : kMeasures) {
+      WriteLineChart(staging.path(), plan, rows, measure, kind);
+      charts.push_back(std::string(measure.name) + "_" + kind);
+    }
+  }
+  if (plan.keys.size() == 2) {
+    WriteHeatmap(staging.path(), plan, rows);
+    charts.push_back("coop_rate_heatmap");
+  }
+  long long maxTrades = 1;
+  for (const Network& network : networks) {
+    for (const auto& entry : network.pairs) maxTrades = std::max(maxTrades, entry.second.trades);
+  }
+  for (const Network& network : networks) WriteNetwork(staging.path(), plan, network, maxTrades);
+
+  for (const std::string& chart : charts) {
+    RunTool(gnuplot, {chart + ".gp"}, staging.path(), chart + ".gp");
+  }
+  for (const Network& network : networks) {
+    const std::string name = "network_point" + std::to_string(network.point->number);
+    RunTool(dot, {"-Tpng", "-o", name + ".png", "-Tsvg", "-o", name + ".svg", name + ".dot"},
+            staging.path(), name + ".dot");
+  }
+  staging.MoveTo(dir / "plots");
+  std::fputs(notes.c_str(), stderr);
+  std::printf("%s: %zu charts and %zu trade networks, each as PNG and SVG\n",
+              (dir / "plots").string().c_str(), charts.size(), networks.size());
+}
+
+}  // namespace
+
+int PlotStudy(const std::filesystem::path& dir) {
+  try {
+    Plot(dir);
+    return 0;
+  } catch (const PlotError& error) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.what());
+  } catch (const fs::filesystem_error& error) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.what());
+  }
   return 1;
 }
