@@ -239,44 +239,73 @@ void xchSimulation::AssessFitness() {
   _traders.First();
   while (evoObject* t = _traders.Next()) {
     Bot(t)->CalcFitness();
-    if (finalGeneration) Bot(t)->Dump();
+    if (finalGeneration) {
+      if (_traderReport) {
+        Bot(t)->Dump();
+      } else {
+        Bot(t)->PrepareReport();
+      }
+    }
   }
   _pureBuyPopulation.SortByFitness();
   _pureSellPopulation.SortByFitness();
   _buysellPopulation.SortByFitness();
 }
 
-void xchSimulation::_DumpKind(const char* format, xchPopulation& population, std::int16_t count,
-                              double& min, double& max, double& total) {
+void xchSimulation::_DumpKind(const char* kind, const char* format, xchPopulation& population,
+                              std::int16_t count, KindSummary& all, double& total) {
   if (count <= 0) return;
-  double kindMin = 1000.0;
-  double kindMax = -1000.0;
+  KindSummary line;
+  line.kind = kind;
+  line.traders = count;
+  line.minScore = 1000.0;
+  line.maxScore = -1000.0;
   double kindTotal = 0.0;
   for (std::int16_t i = 0; i < count; ++i) {
-    double s = Member(population, i)->CalcFitness();
-    kindMin = std::min(kindMin, s);
-    kindMax = std::max(kindMax, s);
+    xchTradeBot* bot = Member(population, i);
+    double s = bot->CalcFitness();
+    line.minScore = std::min(line.minScore, s);
+    line.maxScore = std::max(line.maxScore, s);
     kindTotal += s;
+    const TradeCounts& counts = bot->Counts();
+    line.moves += counts.moves;
+    line.cooperations += counts.cooperations;
+    line.offers += counts.offers;
+    line.refusals += counts.refusals;
+    line.wallflowers += bot->WallflowerCount();
   }
-  std::printf(format, kindMin, kindMax, kindTotal / count);
+  line.avgScore = kindTotal / count;
+  std::printf(format, line.minScore, line.maxScore, line.avgScore);
   total += kindTotal;
-  min = std::min(min, kindMin);
-  max = std::max(max, kindMax);
+  all.traders += line.traders;
+  all.minScore = std::min(all.minScore, line.minScore);
+  all.maxScore = std::max(all.maxScore, line.maxScore);
+  all.moves += line.moves;
+  all.cooperations += line.cooperations;
+  all.offers += line.offers;
+  all.refusals += line.refusals;
+  all.wallflowers += line.wallflowers;
+  _summary.push_back(line);
 }
 
 void xchSimulation::Dump() {
-  double min = 1000.0;
-  double max = -1000.0;
+  _summary.clear();
+  KindSummary all;
+  all.kind = "all";
+  all.minScore = 1000.0;
+  all.maxScore = -1000.0;
   double total = 0.0;
-  _DumpKind("    PureBuyer scores...   min: %+7.4f max: %+7.4f avg: %+7.4f\n", _pureBuyPopulation,
-            _pureBuyerCount, min, max, total);
-  _DumpKind("    PureSeller scores...  min: %+7.4f max: %+7.4f avg: %+7.4f\n", _pureSellPopulation,
-            _pureSellerCount, min, max, total);
-  _DumpKind("    BuyerSeller scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n", _buysellPopulation,
-            _buysellCount, min, max, total);
+  _DumpKind("PureBuyer", "    PureBuyer scores...   min: %+7.4f max: %+7.4f avg: %+7.4f\n",
+            _pureBuyPopulation, _pureBuyerCount, all, total);
+  _DumpKind("PureSeller", "    PureSeller scores...  min: %+7.4f max: %+7.4f avg: %+7.4f\n",
+            _pureSellPopulation, _pureSellerCount, all, total);
+  _DumpKind("BuyerSeller", "    BuyerSeller scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n",
+            _buysellPopulation, _buysellCount, all, total);
   // A run without traders has no average; it shows 0.0 rather than dividing by 0.
-  const double average = _traderCount != 0 ? total / _traderCount : 0.0;
-  std::printf("    all fitness scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n", min, max, average);
+  all.avgScore = _traderCount != 0 ? total / _traderCount : 0.0;
+  std::printf("    all fitness scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n", all.minScore,
+              all.maxScore, all.avgScore);
+  _summary.push_back(all);
 }
 
 void xchSimulation::EvolveGen() {
