@@ -12,14 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "sweep/csvtable.h"
+#include "sweep/files.h"
+#include "sweep/plan.h"
 
 namespace fs = std::filesystem;
 
@@ -33,118 +35,48 @@ class PlotError : public std::runtime_error {
 
 // ---------------------------------------------------------------- CSV input
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    throw PlotError("cannot read " + path.string() + ": " + std::strerror(errno));
-  }
-  return text.str();
-}
-
-struct CsvRow {
-  int line;  // where the record starts, for error messages
-  std::vector<std::string> fields;
-};
-
-// A CSV file (RFC 4180) read whole: its header and its records, each of as
-// many fields as the header.
-struct CsvFile {
+// A CSV file of the study read whole. Its records are one line each, so row
+// i stands on line i + 2; errors name the file and the line.
+struct Table {
   fs::path path;
-  std::vector<std::string> header;
-  std::vector<CsvRow> rows;
+  CsvTable csv;
 
-  std::string Where(int line) const { return path.string() + ", line " + std::to_string(line); }
+  std::string Where(std::size_t row) const { return path.string() + ":" + std::to_string(row + 2); }
 
   std::size_t Column(const std::string& name) const {
-    auto it = std::find(header.begin(), header.end(), name);
-    if (it == header.end()) throw PlotError(Where(1) + ": no column " + name);
-    return static_cast<std::size_t>(it - header.begin());
+    const std::size_t column = csv.Column(name);
+    if (column == std::string_view::npos) throw PlotError(path.string() + ":1: no column " + name);
+    return column;
   }
 };
 
-std::vector<CsvRow> ParseCsv(const fs::path& path, const std::string& text) {
-  std::vector<CsvRow> records;
-  CsvRow record{1, {}};
-  std::string field;
-  bool quoted = false;
-  bool fieldStarted = false;
-  int line = 1;
-  auto endRecord = [&] {
-    if (fieldStarted || !record.fields.empty()) {
-      record.fields.push_back(std::move(field));
-      records.push_back(std::move(record));
-    }
-    field.clear();
-    record = CsvRow{line, {}};
-    fieldStarted = false;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        if (c == '\n') ++line;
-        field += c;
-      }
-    } else if (c == '"' && field.empty()) {
-      quoted = fieldStarted = true;
-    } else if (c == ',') {
-      record.fields.push_back(std::move(field));
-      field.clear();
-      fieldStarted = true;
-    } else if (c == '\n') {
-      ++line;
-      endRecord();
-    } else if (c != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') {
-      field += c;
-      fieldStarted = true;
-    }
-  }
-  if (quoted) throw PlotError(path.string() + ", line " + std::to_string(line) + ": unterminated quote");
-  endRecord();
-  return records;
+Table LoadTable(const fs::path& path) {
+  Table table{path, {}};
+  if (std::string error = ReadCsv(path, &table.csv); !error.empty()) throw PlotError(error);
+  return table;
 }
 
-CsvFile ReadCsv(const fs::path& path) {
-  std::vector<CsvRow> records = ParseCsv(path, ReadFile(path));
-  if (records.empty()) throw PlotError(path.string() + " is empty");
-  CsvFile csv{path, std::move(records.front().fields), {}};
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    if (records[i].fields.size() != csv.header.size()) {
-      throw PlotError(csv.Where(records[i].line) + ": " + std::to_string(records[i].fields.size()) +
-                      " fields where the header has " + std::to_string(csv.header.size()));
-    }
-    csv.rows.push_back(std::move(records[i]));
-  }
-  return csv;
-}
-
-long long WholeNumber(const CsvFile& csv, const CsvRow& row, std::size_t column) {
-  const std::string& text = row.fields[column];
+long long WholeNumber(const Table& table, std::size_t row, std::size_t column) {
+  const std::string& text = table.csv.rows[row][column];
   long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0) {
-    throw PlotError(csv.Where(row.line) + ": " + csv.header[column] + " \"" + text +
+    throw PlotError(table.Where(row) + ": " + table.csv.header[column] + " \"" + text +
                     "\" is not a whole number");
   }
   return value;
 }
 
 // The field's text when it is a finite number; empty when the field is empty
-// (a value the collection could not compute, such as the interval of one run).
-std::string RealOrEmpty(const CsvFile& csv, const CsvRow& row, std::size_t column) {
-  const std::string& text = row.fields[column];
+// (a figure the collection could not compute, such as the interval of one
+// run).
+std::string RealOrEmpty(const Table& table, std::size_t row, std::size_t column) {
+  const std::string& text = table.csv.rows[row][column];
   if (text.empty()) return text;
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    throw PlotError(csv.Where(row.line) + ": " + csv.header[column] + " \"" + text +
+    throw PlotError(table.Where(row) + ": " + table.csv.header[column] + " \"" + text +
                     "\" is not a number");
   }
   return text;
@@ -160,14 +92,11 @@ struct Point {
 
 struct Plan {
   std::vector<std::string> keys;
-  std::vector<Point> points;  // by number
+  std::vector<Point> points;         // points[i].number == i + 1
   std::map<int, std::string> seeds;  // RandomSeed of every run
 
-  const Point* Find(int number) const {
-    for (const Point& point : points) {
-      if (point.number == number) return &point;
-    }
-    return nullptr;
+  bool Has(long long point) const {
+    return point >= 1 && point <= static_cast<long long>(points.size());
   }
 };
 
@@ -182,28 +111,18 @@ std::string Label(const Plan& plan, const Point& point) {
   return label;
 }
 
-Plan ReadPlan(const fs::path& path) {
-  const CsvFile csv = ReadCsv(path);
-  const auto& h = csv.header;
-  if (h.size() < 3 || h[0] != "run" || h[1] != "point" || h.back() != "RandomSeed") {
-    throw PlotError(csv.Where(1) + ": not a study plan (run,point,<grid keys>,RandomSeed)");
-  }
+Plan ReadPlan(const fs::path& dir) {
+  StudyPlan study;
+  if (std::string error = LoadPlan(dir, &study); !error.empty()) throw PlotError(error);
   Plan plan;
-  plan.keys.assign(h.begin() + 2, h.end() - 1);
-  for (const CsvRow& row : csv.rows) {
-    const int run = static_cast<int>(WholeNumber(csv, row, 0));
-    const int number = static_cast<int>(WholeNumber(csv, row, 1));
-    auto it = std::find_if(plan.points.begin(), plan.points.end(),
-                           [&](const Point& p) { return p.number == number; });
-    if (it == plan.points.end()) {
-      plan.points.push_back({number, {row.fields.begin() + 2, row.fields.end() - 1}, {}});
-      it = plan.points.end() - 1;
+  plan.keys = study.gridKeys;
+  for (const PlannedRun& run : study.runs) {
+    if (plan.points.empty() || plan.points.back().number != run.point) {
+      plan.points.push_back({run.point, run.values, {}});
     }
-    it->runs.push_back(run);
-    plan.seeds[run] = row.fields.back();
+    plan.points.back().runs.push_back(run.run);
+    plan.seeds[run.run] = run.seed;
   }
-  std::sort(plan.points.begin(), plan.points.end(),
-            [](const Point& a, const Point& b) { return a.number < b.number; });
   return plan;
 }
 
@@ -227,33 +146,33 @@ struct SummaryRow {
 };
 
 std::vector<SummaryRow> ReadSummary(const fs::path& path, const Plan& plan) {
-  const CsvFile csv = ReadCsv(path);
-  const std::size_t point = csv.Column("point"), generation = csv.Column("generation"),
-                    kind = csv.Column("kind");
+  const Table table = LoadTable(path);
+  const std::size_t point = table.Column("point"), generation = table.Column("generation"),
+                    kind = table.Column("kind");
   auto columns = [&](const std::string& measure) {
-    return std::array<std::size_t, 3>{csv.Column(measure + "_mean"),
-                                      csv.Column(measure + "_ci_low"),
-                                      csv.Column(measure + "_ci_high")};
+    return std::array<std::size_t, 3>{table.Column(measure + "_mean"),
+                                      table.Column(measure + "_ci_low"),
+                                      table.Column(measure + "_ci_high")};
   };
   const auto avg = columns("avg_score"), coop = columns("coop_rate");
-  auto estimate = [&](const CsvRow& row, const std::array<std::size_t, 3>& c) {
-    return Estimate{RealOrEmpty(csv, row, c[0]), RealOrEmpty(csv, row, c[1]),
-                    RealOrEmpty(csv, row, c[2])};
+  auto estimate = [&](std::size_t row, const std::array<std::size_t, 3>& c) {
+    return Estimate{RealOrEmpty(table, row, c[0]), RealOrEmpty(table, row, c[1]),
+                    RealOrEmpty(table, row, c[2])};
   };
   std::vector<SummaryRow> rows;
-  for (const CsvRow& row : csv.rows) {
-    SummaryRow r{static_cast<int>(WholeNumber(csv, row, point)),
-                 static_cast<int>(WholeNumber(csv, row, generation)), row.fields[kind],
-                 estimate(row, avg), estimate(row, coop)};
-    if (!plan.Find(r.point)) {
-      throw PlotError(csv.Where(row.line) + ": point " + std::to_string(r.point) +
-                      " is not in plan.csv");
+  for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
+    const long long number = WholeNumber(table, i, point);
+    if (!plan.Has(number)) {
+      throw PlotError(table.Where(i) + ": point " + std::to_string(number) + " is not in plan.csv");
     }
-    if (!IsKind(r.kind)) {
-      throw PlotError(csv.Where(row.line) + ": kind \"" + r.kind +
+    const std::string& kindName = table.csv.rows[i][kind];
+    if (!IsKind(kindName)) {
+      throw PlotError(table.Where(i) + ": kind \"" + kindName +
                       "\" is not PureBuyer, PureSeller, BuyerSeller or all");
     }
-    rows.push_back(std::move(r));
+    rows.push_back({static_cast<int>(number),
+                    static_cast<int>(std::min(WholeNumber(table, i, generation), 1LL << 30)),
+                    kindName, estimate(i, avg), estimate(i, coop)});
   }
   if (rows.empty()) throw PlotError(path.string() + " holds no generations to plot");
   std::stable_sort(rows.begin(), rows.end(), [](const SummaryRow& a, const SummaryRow& b) {
@@ -285,47 +204,48 @@ struct Network {
   std::map<std::pair<std::size_t, std::size_t>, Pair> pairs;  // only pairs that traded
 };
 
-Trader ParseTrader(const CsvFile& csv, const CsvRow& row, std::size_t column) {
-  const std::string& name = row.fields[column];
+Trader ParseTrader(const Table& table, std::size_t row, std::size_t column) {
+  const std::string& name = table.csv.rows[row][column];
   const std::size_t space = name.rfind(' ');
   Trader trader{name, name.substr(0, space == std::string::npos ? 0 : space),
                 space == std::string::npos ? "" : name.substr(space + 1)};
   if (trader.kind == "all" || !IsKind(trader.kind) || trader.number.empty()) {
-    throw PlotError(csv.Where(row.line) + ": " + csv.header[column] + " \"" + name +
+    throw PlotError(table.Where(row) + ": " + table.csv.header[column] + " \"" + name +
                     "\" is not a trader name such as \"PureBuyer 1\"");
   }
   return trader;
 }
 
 Network ReadNetwork(const fs::path& path, const Point& point, int run) {
-  const CsvFile csv = ReadCsv(path);
-  const std::size_t traderColumn = csv.Column("trader"), partnerColumn = csv.Column("partner"),
-                    tradesColumn = csv.Column("trades"),
-                    cooperationsColumn = csv.Column("cooperations");
+  const Table table = LoadTable(path);
+  const std::size_t traderColumn = table.Column("trader"), partnerColumn = table.Column("partner"),
+                    tradesColumn = table.Column("trades"),
+                    cooperationsColumn = table.Column("cooperations");
   Network network{&point, run, {}, {}};
   std::map<std::string, std::size_t> index;
-  auto node = [&](const CsvRow& row, std::size_t column) {
-    Trader trader = ParseTrader(csv, row, column);
+  auto node = [&](std::size_t row, std::size_t column) {
+    Trader trader = ParseTrader(table, row, column);
     auto [it, added] = index.emplace(trader.name, network.traders.size());
     if (added) network.traders.push_back(std::move(trader));
     return it->second;
   };
-  for (const CsvRow& row : csv.rows) {
+  for (std::size_t row = 0; row < table.csv.rows.size(); ++row) {
     const std::size_t a = node(row, traderColumn), b = node(row, partnerColumn);
-    const long long trades = WholeNumber(csv, row, tradesColumn);
+    const long long trades = WholeNumber(table, row, tradesColumn);
+    const long long cooperations = WholeNumber(table, row, cooperationsColumn);
     if (trades == 0) continue;
     Pair& pair = network.pairs[std::minmax(a, b)];
     pair.trades = std::max(pair.trades, trades);
     pair.moves += trades;
-    pair.cooperations += WholeNumber(csv, row, cooperationsColumn);
+    pair.cooperations += cooperations;
   }
   return network;
 }
 
-bool CompletedOk(const fs::path& done) {
-  std::ifstream in(done);
-  std::string first;
-  return in && std::getline(in, first) && (first == "ok" || first == "ok\r");
+bool CompletedOk(const fs::path& runDir) {
+  std::string done;
+  return ReadWholeFile(runDir / "done", &done).empty() &&
+         (done == "ok" || done.starts_with("ok\n") || done.starts_with("ok\r\n"));
 }
 
 // One network per point, from its first run that completed; points without
@@ -333,16 +253,14 @@ bool CompletedOk(const fs::path& done) {
 std::vector<Network> ReadNetworks(const fs::path& dir, const Plan& plan, std::string* notes) {
   std::vector<Network> networks;
   for (const Point& point : plan.points) {
-    auto run = std::find_if(point.runs.begin(), point.runs.end(), [&](int r) {
-      return CompletedOk(dir / "runs" / std::to_string(r) / "done");
-    });
+    auto run = std::find_if(point.runs.begin(), point.runs.end(),
+                            [&](int r) { return CompletedOk(RunDir(dir, r)); });
     if (run == point.runs.end()) {
       *notes += "xch-sweep: point " + std::to_string(point.number) +
                 " has no completed run; its network is left out\n";
       continue;
     }
-    networks.push_back(
-        ReadNetwork(dir / "runs" / std::to_string(*run) / "network.csv", point, *run));
+    networks.push_back(ReadNetwork(RunDir(dir, *run) / "network.csv", point, *run));
   }
   return networks;
 }
@@ -350,10 +268,7 @@ std::vector<Network> ReadNetworks(const fs::path& dir, const Plan& plan, std::st
 // ---------------------------------------------------------------- scripts
 
 void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw PlotError("cannot write " + path.string() + ": " + std::strerror(errno));
+  if (std::string error = WriteNewFile(path, text); !error.empty()) throw PlotError(error);
 }
 
 // A double-quoted string for gnuplot and for Graphviz alike.
@@ -373,12 +288,15 @@ std::string KindTitle(const std::string& kind) {
 std::string Missing(const std::string& value) { return value.empty() ? "?" : value; }
 
 // The lines that draw the plot set up above into NAME.png, then NAME.svg.
-std::string PngThenSvg(const std::string& name, const std::string& size,
-                       const std::string& plot) {
-  return "set terminal pngcairo size " + size + " font \"sans,11\" noenhanced\n" +
-         "set output " + Quoted(name + ".png") + "\n" + plot + "\n" +
-         "set terminal svg size " + size + " dynamic font \"sans,11\" noenhanced\n" +
-         "set output " + Quoted(name + ".svg") + "\nreplot\n";
+std::string PngThenSvg(const std::string& name, const std::string& size, const std::string& plot) {
+  std::ostringstream lines;
+  lines << "set terminal pngcairo size " << size << " font \"sans,11\" noenhanced\n"
+        << "set output " << Quoted(name + ".png") << "\n"
+        << plot << "\n"
+        << "set terminal svg size " << size << " dynamic font \"sans,11\" noenhanced\n"
+        << "set output " << Quoted(name + ".svg") << "\n"
+        << "replot\n";
+  return lines.str();
 }
 
 std::string ScriptHead(const std::string& what, const std::string& name) {
@@ -471,8 +389,7 @@ std::string LineChartPlot(const Plan& plan, const std::vector<Series>& series,
   }
   if (clauses.empty()) {
     return "set xrange [" + std::to_string(firstGeneration - 1) + ":" +
-           std::to_string(lastGeneration + 1) +
-           "]\nset yrange [0:1]\nplot NaN notitle";
+           std::to_string(lastGeneration + 1) + "]\nset yrange [0:1]\nplot NaN notitle";
   }
   std::string plot = "plot ";
   for (std::size_t i = 0; i < clauses.size(); ++i) {
@@ -482,9 +399,8 @@ std::string LineChartPlot(const Plan& plan, const std::vector<Series>& series,
 }
 
 // NAME.gp and NAME.dat for one measure of one kind over the generations.
-void WriteLineChart(const fs::path& staging, const Plan& plan,
-                    const std::vector<SummaryRow>& rows, const Measure& measure,
-                    const std::string& kind) {
+void WriteLineChart(const fs::path& staging, const Plan& plan, const std::vector<SummaryRow>& rows,
+                    const Measure& measure, const std::string& kind) {
   const std::vector<Series> series = SeriesOf(plan, rows, measure, kind);
   const std::string name = std::string(measure.name) + "_" + kind;
   int first = series.front().rows.front()->generation, last = first;
@@ -497,8 +413,10 @@ void WriteLineChart(const fs::path& staging, const Plan& plan,
   }
   const std::string title = std::string(measure.title) + " of " + KindTitle(kind);
   std::ostringstream gp;
-  gp << ScriptHead(title + " over the generations, one line per point of the study:\n# the "
-                   "mean over the point's runs with its 95 % confidence band.", name)
+  gp << ScriptHead(title +
+                       " over the generations, one line per point of the study:\n# the "
+                       "mean over the point's runs with its 95 % confidence band.",
+                   name)
      << "set datafile missing \"?\"\n"
      << "set title " << Quoted(title) << " . \"\\n\" . "
      << Quoted(anyBand   ? "mean over each point's runs, with its 95 % confidence band"
@@ -507,8 +425,7 @@ void WriteLineChart(const fs::path& staging, const Plan& plan,
      << "\nset xlabel \"Generation\"\nset ylabel " << Quoted(measure.ylabel) << "\n"
      << "set key outside right top Left reverse title \"Grid point\"\n"
      << "# One colour per point of the study, cycling after ten.\n"
-     << kLineColours
-     << "set grid\nset autoscale xfix\n"
+     << kLineColours << "set grid\nset autoscale xfix\n"
      << "set style fill transparent solid 0.2 noborder\n"
      << PngThenSvg(name, "1100,600", LineChartPlot(plan, series, name + ".dat", first, last));
   WriteText(staging / (name + ".dat"), LineChartData(plan, series, measure, kind));
@@ -536,8 +453,7 @@ std::string Tics(const std::vector<std::string>& values) {
 
 // coop_rate_heatmap.gp and .dat: for a grid of two keys, one cell per point
 // holding the mean cooperation rate of all traders in the last generation.
-void WriteHeatmap(const fs::path& staging, const Plan& plan,
-                  const std::vector<SummaryRow>& rows) {
+void WriteHeatmap(const fs::path& staging, const Plan& plan, const std::vector<SummaryRow>& rows) {
   const std::string name = "coop_rate_heatmap";
   int last = 0;
   for (const SummaryRow& row : rows) {
@@ -567,11 +483,13 @@ void WriteHeatmap(const fs::path& staging, const Plan& plan,
          << "  # point " << point.number << ", " << Label(plan, point) << '\n';
   }
   std::ostringstream gp;
-  gp << ScriptHead("Mean cooperation rate of all traders in the last generation, one cell "
-                   "per point.", name)
-     << "set title " << Quoted("Cooperation rate of all traders in generation " +
-                               std::to_string(last)) << " . \"\\n\" . "
-     << Quoted("mean over each point's runs") << "\n"
+  gp << ScriptHead(
+            "Mean cooperation rate of all traders in the last generation, one cell "
+            "per point.",
+            name)
+     << "set title "
+     << Quoted("Cooperation rate of all traders in generation " + std::to_string(last))
+     << " . \"\\n\" . " << Quoted("mean over each point's runs") << "\n"
      << "set xlabel " << Quoted(plan.keys[0]) << "\nset ylabel " << Quoted(plan.keys[1]) << "\n"
      << "set xtics " << Tics(xs) << "\nset ytics " << Tics(ys) << "\n"
      << "set xrange [-0.5:" << xs.size() - 0.5 << "]\nset yrange [-0.5:" << ys.size() - 0.5
@@ -602,7 +520,9 @@ std::string ShareColour(double share) {
   const double* to = share < 0.5 ? grey : blue;
   const double t = share < 0.5 ? 2 * share : 2 * share - 1;
   unsigned rgb[3];
-  for (int i = 0; i < 3; ++i) rgb[i] = static_cast<unsigned>(std::lround(from[i] + t * (to[i] - from[i])));
+  for (int i = 0; i < 3; ++i) {
+    rgb[i] = static_cast<unsigned>(std::lround(from[i] + t * (to[i] - from[i])));
+  }
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
   return colour;
@@ -611,10 +531,12 @@ std::string ShareColour(double share) {
 std::string Html(const std::string& text) {
   std::string html;
   for (char c : text) {
-    if (c == '&') html += "&amp;";
-    else if (c == '<') html += "&lt;";
-    else if (c == '>') html += "&gt;";
-    else html += c;
+    switch (c) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      default: html += c;
+    }
   }
   return html;
 }
@@ -633,8 +555,8 @@ std::string NetworkLegend(const Plan& plan, const Network& network, long long ma
   }
   label << "<br/>line width: trades (widest " << maxTrades
         << "); colour: share of cooperative moves, <font color=\"" << ShareColour(0)
-        << "\">red 0</font>, <font color=\"" << ShareColour(0.5) << "\">grey 0.5</font>, <font color=\""
-        << ShareColour(1) << "\">blue 1</font>>";
+        << "\">red 0</font>, <font color=\"" << ShareColour(0.5)
+        << "\">grey 0.5</font>, <font color=\"" << ShareColour(1) << "\">blue 1</font>>";
   return label.str();
 }
 
@@ -646,9 +568,9 @@ void WriteNetwork(const fs::path& staging, const Plan& plan, const Network& netw
   std::ostringstream dot;
   dot << "// Trade network of point " << network.point->number << " ("
       << Label(plan, *network.point) << ") in the last generation of run " << network.run
-      << ".\n// Written by `xch-sweep plot`; restyle it and redraw " << name << ".png and "
-      << name << ".svg with\n//   dot -Tpng -o " << name << ".png -Tsvg -o " << name << ".svg "
-      << name << ".dot\n"
+      << ".\n// Written by `xch-sweep plot`; restyle it and redraw " << name << ".png and " << name
+      << ".svg with\n//   dot -Tpng -o " << name << ".png -Tsvg -o " << name << ".svg " << name
+      << ".dot\n"
       << "graph trade_network {\n"
       << "  layout=neato; overlap=false; outputorder=edgesfirst; pad=0.3\n"
       << "  fontname=\"sans\"; labelloc=t\n"
@@ -656,9 +578,8 @@ void WriteNetwork(const fs::path& staging, const Plan& plan, const Network& netw
       << "  node [shape=circle, style=filled, fixedsize=true, width=0.4, fontname=\"sans\", "
          "fontsize=10]\n";
   for (const Trader& trader : network.traders) {
-    dot << "  " << Quoted(trader.name) << " [label=" << Quoted(trader.number)
-        << ", fillcolor=\"" << KindColour(trader.kind) << "\", tooltip=" << Quoted(trader.name)
-        << "]\n";
+    dot << "  " << Quoted(trader.name) << " [label=" << Quoted(trader.number) << ", fillcolor=\""
+        << KindColour(trader.kind) << "\", tooltip=" << Quoted(trader.name) << "]\n";
   }
   for (const auto& [ends, pair] : network.pairs) {
     const double share =
@@ -727,7 +648,9 @@ void RunTool(const fs::path& tool, const std::vector<std::string>& args, const f
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   int errors[2];
-  if (::pipe(errors) != 0) throw PlotError(std::string("cannot start ") + tool.filename().string() + ": " + std::strerror(errno));
+  if (::pipe(errors) != 0)
+    throw PlotError(std::string("cannot start ") + tool.filename().string() + ": " +
+                    std::strerror(errno));
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(errors[0]);
@@ -748,8 +671,10 @@ void RunTool(const fs::path& tool, const std::vector<std::string>& args, const f
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(errors[0], buffer, sizeof buffer);
-    if (n > 0) diagnostics.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    if (n > 0)
+      diagnostics.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   ::close(errors[0]);
   int status = 0;
@@ -809,16 +734,13 @@ class Staging {
 };
 
 void Plot(const fs::path& dir) {
-  if (!fs::exists(dir / "plan.csv")) {
-    throw PlotError(dir.string() + " is not a study (no plan.csv)");
-  }
+  const Plan plan = ReadPlan(dir);
   if (!fs::exists(dir / "summary.csv")) {
-    throw PlotError("no " + (dir / "summary.csv").string() + ": run `xch-sweep collect " +
-                    dir.string() + "` first");
+    throw PlotError(dir.string() + " has no summary.csv: run xch-sweep collect " + dir.string() +
+                    " first");
   }
   const fs::path gnuplot = RequireTool("gnuplot", "gnuplot-nox");
   const fs::path dot = RequireTool("dot", "graphviz");
-  const Plan plan = ReadPlan(dir / "plan.csv");
   const std::vector<SummaryRow> rows = ReadSummary(dir / "summary.csv", plan);
   std::string notes;
   const std::vector<Network> networks = ReadNetworks(dir, plan, &notes);
@@ -826,7 +748,8 @@ void Plot(const fs::path& dir) {
   Staging staging(dir);
   std::vector<std::string> charts;
   for (const char* kind : kKinds) {
-    if (std::none_of(rows.begin(), rows.end(), [&](const SummaryRow& r) { return r.kind == kind; })) {
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&](const SummaryRow& r) { return r.kind == kind; })) {
       continue;
     }
     for (const Measure& measure : kMeasures) {

@@ -30,9 +30,7 @@ void Write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-bool IsPng(const fs::path& path) {
-  return Read(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0;
-}
+bool IsPng(const fs::path& path) { return Read(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
 // The first element after the prologue (declaration, doctype, comments) is
 // <svg>, and the document closes it.
@@ -93,8 +91,8 @@ class PlotTest : public ::testing::Test {
           "run,point,RefusalPayoff,BuyerQuota,RandomSeed\n"
           "1,1,-1.6,1,1\n2,1,-1.6,1,2\n3,2,-1.6,2,1\n4,2,-1.6,2,2\n"
           "5,3,0,1,1\n6,3,0,1,2\n7,4,0,2,1\n8,4,0,2,2\n");
-    std::string summary = std::string("point,RefusalPayoff,BuyerQuota,generation,kind,runs,") +
-                          kSummaryHeader;
+    std::string summary =
+        std::string("point,RefusalPayoff,BuyerQuota,generation,kind,runs,") + kSummaryHeader;
     const char* values[] = {"-1.6,1", "-1.6,2", "0,1", "0,2"};
     for (int point = 1; point <= 4; ++point) {
       for (int generation = 1; generation <= 3; ++generation) {
@@ -238,9 +236,9 @@ TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
 
 TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
   Write(dir_ / "plan.csv", "run,point,RefusalPayoff,RandomSeed\n1,1,-1.6,1\n2,2,0,1\n");
-  Write(dir_ / "summary.csv",
-        std::string("point,RefusalPayoff,generation,kind,runs,") + kSummaryHeader +
-            "1,-1.6,1,all,1,2,,,,0.5,,,\n2,0,1,all,1,3,,,,0.7,,,\n");
+  Write(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
+                                  kSummaryHeader +
+                                  "1,-1.6,1,all,1,2,,,,0.5,,,\n2,0,1,all,1,3,,,,0.7,,,\n");
   std::string errors;
   ASSERT_EQ(Plot(&errors), 0) << errors;
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
@@ -262,29 +260,32 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
   };
   const std::vector<Case> cases = {
       {"no summary", "summary.csv", "",
-       "xch-sweep: no " + (dir_ / "summary.csv").string() + ": run `xch-sweep collect " +
-           dir_.string() + "` first\n"},
-      {"no plan", "plan.csv", "", "xch-sweep: " + dir_.string() + " is not a study (no plan.csv)\n"},
-      {"bad number", "summary.csv", header + row + "1,-1.6,1,2,all,2,x,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
-       "summary.csv, line 3: avg_score_mean \"x\" is not a number\n"},
+       "xch-sweep: " + dir_.string() + " has no summary.csv: run xch-sweep collect " +
+           dir_.string() + " first\n"},
+      {"no plan", "plan.csv", "",
+       "xch-sweep: " + dir_.string() + " is not a study: it has no plan.csv"},
+      {"bad number", "summary.csv",
+       header + row + "1,-1.6,1,2,all,2,x,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
+       "summary.csv:3: avg_score_mean \"x\" is not a number\n"},
       {"unknown point", "summary.csv", header + "9,-1.6,1,1,all,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
-       "summary.csv, line 2: point 9 is not in plan.csv\n"},
+       "summary.csv:2: point 9 is not in plan.csv\n"},
       {"unknown kind", "summary.csv", header + "1,-1.6,1,1,Buyer,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
-       "summary.csv, line 2: kind \"Buyer\" is not PureBuyer, PureSeller, BuyerSeller or all\n"},
+       "summary.csv:2: kind \"Buyer\" is not PureBuyer, PureSeller, BuyerSeller or all\n"},
       {"short row", "summary.csv", header + row + "1,-1.6,1,2,all\n",
-       "summary.csv, line 3: 5 fields where the header has 14\n"},
+       "summary.csv:3: 5 fields where the header has 14\n"},
       {"missing column", "summary.csv", "point,generation,kind,avg_score_mean\n1,1,all,2\n",
-       "summary.csv, line 1: no column avg_score_ci_low\n"},
+       "summary.csv:1: no column avg_score_ci_low\n"},
       {"no rows", "summary.csv", header, "summary.csv holds no generations to plot\n"},
       {"not a plan", "plan.csv", "run,RefusalPayoff\n1,2\n",
-       "plan.csv, line 1: not a study plan (run,point,<grid keys>,RandomSeed)\n"},
+       "plan.csv:1: expected the header run,point,<grid keys>,RandomSeed\n"},
       {"bad trades", "runs/3/network.csv",
        "trader,partner,trades,cooperations\nPureBuyer 1,PureSeller 1,-2,0\n",
-       "network.csv, line 2: trades \"-2\" is not a whole number\n"},
+       "network.csv:2: trades \"-2\" is not a whole number\n"},
       {"bad trader", "runs/3/network.csv",
        "trader,partner,trades,cooperations\nPureBuyer 1,Seller,1,0\n",
-       "network.csv, line 2: partner \"Seller\" is not a trader name such as \"PureBuyer 1\"\n"},
-      {"no network", "runs/3/network.csv", "", "cannot read " + (dir_ / "runs/3/network.csv").string()},
+       "network.csv:2: partner \"Seller\" is not a trader name such as \"PureBuyer 1\"\n"},
+      {"no network", "runs/3/network.csv", "",
+       "cannot read " + (dir_ / "runs/3/network.csv").string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,7 +327,8 @@ TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) 
   ASSERT_EQ(Plot(), 0);
   Write(dir_ / "plots/restyled.gp", "# a user's own script\n");
   const fs::path bin = dir_ / "bin";
-  Write(bin / "gnuplot", "#!/bin/sh\necho 'warming up' >&2\necho \"$1: line 9: boom\" >&2\nexit 1\n");
+  Write(bin / "gnuplot",
+        "#!/bin/sh\necho 'warming up' >&2\necho \"$1: line 9: boom\" >&2\nexit 1\n");
   fs::permissions(bin / "gnuplot", fs::perms::owner_all);
   fs::create_symlink("/usr/bin/dot", bin / "dot");
   std::string errors;
