@@ -1,13 +1,11 @@
 #include "sweep/slurm.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <system_error>
+
+#include "sweep/files.h"
+#include "sweep/plan.h"
 
 namespace fs = std::filesystem;
 
@@ -73,30 +71,6 @@ bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\n\r") != std::string_view::npos;
 }
 
-// Writes text to path through a temporary file beside it, synced and renamed
-// over path, so that path is either the old file or the whole new one.
-// Returns an empty string on success, else the reason.
-std::string WriteAtomically(const fs::path& path, const std::string& text) {
-  const fs::path temp = path.string() + ".tmp." + std::to_string(getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::strerror(errno);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < text.size() && error == 0) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) written += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return std::strerror(error);
-  }
-  return {};
-}
-
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "xch-sweep: %s\n", message.c_str());
   return 2;
@@ -113,13 +87,14 @@ std::string SlurmJobScript(const fs::path& dir, int tasks,
       "# The study " + dir.string() + " as a Slurm job array of " + count + " tasks:\n"
       "# task t (0 to " + std::to_string(tasks - 1) + ") runs shard t+1 of " + count +
       " with one worker per CPU it is given.\n"
-      "# Written by `xch-sweep slurm`; submit with `sbatch " + ShellQuoted((dir / "study.sbatch").string()) +
-      "`.\n"
+      "# Written by `xch-sweep slurm`; submit with `sbatch " +
+      ShellQuoted((dir / "study.sbatch").string()) + "`.\n"
       "# A task stopped by its time limit leaves its unfinished runs pending:\n"
       "# submitting the job again resumes the study.\n"
       "#SBATCH --job-name=xch-sweep\n"
       "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n"
-      "#SBATCH " + DirectiveWord("--output=" + FilePattern((dir / "slurm").string()) + "/%A_%a.out") + "\n";
+      "#SBATCH " +
+      DirectiveWord("--output=" + FilePattern((dir / "slurm").string()) + "/%A_%a.out") + "\n";
   bool lineOpen = false;
   for (const std::string& option : sbatchOptions) {
     const bool startsOption = !option.empty() && option[0] == '-';
@@ -154,21 +129,24 @@ int WriteSlurmJob(const fs::path& dir, int tasks, const std::vector<std::string>
   if (HasLineBreak(name) || name.find('\\') != std::string::npos) {
     return UsageError(name + ": a Slurm job cannot name a directory with a line break or backslash");
   }
-  std::error_code error;
-  if (!fs::is_regular_file(study / "plan.csv", error)) {
-    return UsageError(name + " is not a study: it has no plan.csv (xch-sweep plan makes one)");
+  StudyPlan plan;
+  if (const std::string error = LoadPlan(study, &plan); !error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return error.find(" is not a study") != std::string::npos ? 2 : 1;
   }
-  fs::create_directory(study / "slurm", error);
+  std::error_code error;
+  const bool madeLogDir = fs::create_directory(study / "slurm", error);
   if (error) {
     std::fprintf(stderr, "xch-sweep: cannot create %s: %s\n", (study / "slurm").c_str(),
                  error.message().c_str());
     return 1;
   }
   const fs::path script = study / "study.sbatch";
-  const std::string reason =
-      WriteAtomically(script, SlurmJobScript(study, tasks, sbatchOptions, Absolute(sweep)));
-  if (!reason.empty()) {
-    std::fprintf(stderr, "xch-sweep: cannot write %s: %s\n", script.c_str(), reason.c_str());
+  if (const std::string failure = WriteFileAtomically(
+          script, SlurmJobScript(study, tasks, sbatchOptions, Absolute(sweep)));
+      !failure.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", failure.c_str());
+    if (madeLogDir) fs::remove(study / "slurm", error);
     return 1;
   }
   std::printf("sbatch %s\n", ShellQuoted(script.string()).c_str());

@@ -24,9 +24,10 @@ std::string SlurmJobScript(const std::filesystem::path& dir, int tasks,
 // DIR/study.sbatch atomically (a temporary file renamed over it), creates
 // DIR/slurm/ for the task logs, and prints the sbatch command that submits
 // the job. sweep is the xch-sweep binary the tasks run. Returns the exit
-// status: 0 when written; 2 when DIR is not a planned study or the task
-// count or an option is unusable (one line on stderr, nothing written);
-// 1 when the script cannot be written (nothing left half-written).
+// status: 0 when written; 2 when DIR is not a study or the task count or an
+// option is unusable (one line on stderr, nothing written); 1 when DIR's
+// plan cannot be read or the script cannot be written (nothing left
+// half-written).
 int WriteSlurmJob(const std::filesystem::path& dir, int tasks,
                   const std::vector<std::string>& sbatchOptions,
                   const std::filesystem::path& sweep);

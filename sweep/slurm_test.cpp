@@ -195,10 +195,11 @@ TEST_F(WriteSlurmJobTest, RefusesUnusableArgumentsWritingNothing) {
       {"a line break", dir_, 2, {"--comment=a\nb"},
        "xch-sweep: an sbatch option holds a line break\n"},
       {"not a study", root_, 2, {},
-       "xch-sweep: " + root_.string() + " is not a study: it has no plan.csv (xch-sweep plan makes one)\n"},
+       "xch-sweep: " + root_.string() + " is not a study: it has no plan.csv (xch-sweep plan STUDY " +
+           root_.string() + " makes one)\n"},
       {"no directory", root_ / "none", 2, {},
-       "xch-sweep: " + (root_ / "none").string() +
-           " is not a study: it has no plan.csv (xch-sweep plan makes one)\n"},
+       "xch-sweep: " + (root_ / "none").string() + " is not a study: it has no plan.csv " +
+           "(xch-sweep plan STUDY " + (root_ / "none").string() + " makes one)\n"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
@@ -227,7 +228,7 @@ TEST_F(WriteSlurmJobTest, ScriptThatCannotBeWrittenLeavesNothingBehind) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     names.push_back(entry.path().filename().string());
   }
-  EXPECT_THAT(names, ::testing::UnorderedElementsAre("plan.csv", "slurm", "study.sbatch"));
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("plan.csv", "study.sbatch"));
   EXPECT_TRUE(fs::is_directory(dir_ / "study.sbatch"));
 }
 
