@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,15 @@ std::string SignalText(int signal) {
   return std::to_string(signal) + (name != nullptr ? std::string(" (") + name + ")" : "");
 }
 
+// A signal that means the machine's limits stopped xch: no use going on.
+bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv) {
+[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, pid_t parent) {
+  // A worker killed outright (SIGKILL) takes its runs with it: an xch left
+  // running would write into a run directory that the next worker reuses.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -52,7 +60,7 @@ std::string SignalText(int signal) {
       if (in >= 0) ::dup2(in, 0);
       ::execv(xch, argv);
       static const char failed[] = "xch-sweep: cannot start xch\n";
-      ::write(2, failed, sizeof failed - 1);
+      if (::write(2, failed, sizeof failed - 1) < 0) ::_exit(127);
     }
   }
   ::_exit(127);
@@ -139,9 +147,10 @@ pid_t StartRun(const XchSetup& setup, const fs::path& runDir, std::string* error
   argv.push_back(nullptr);
   const std::string dir = runDir.string();
   const std::string xch = setup.xch.string();
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
-  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data());
+  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
   return pid;
 }
 
@@ -163,6 +172,8 @@ RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatu
     if (!done.ends_with('\n')) done += '\n';
   } else if (WIFSIGNALED(waitStatus) && IsCrash(WTERMSIG(waitStatus))) {
     done = "failed\nxch ended by signal " + SignalText(WTERMSIG(waitStatus)) + "\n";
+  } else if (WIFSIGNALED(waitStatus) && IsLimit(WTERMSIG(waitStatus))) {
+    result.message = run + ": xch was stopped by signal " + SignalText(WTERMSIG(waitStatus));
   } else if (WIFSIGNALED(waitStatus)) {
     result.outcome = Outcome::kInterrupted;
     result.message = run + ": xch was stopped by signal " + SignalText(WTERMSIG(waitStatus)) +

@@ -36,14 +36,15 @@ std::vector<std::string> XchArguments(const XchSetup& setup);
 
 // Starts xch in runDir. Returns its pid, or -1 with *error set. The child
 // starts with no signals blocked and default signal dispositions, whatever
-// the caller has set.
+// the caller has set, and is killed when the caller dies.
 pid_t StartRun(const XchSetup& setup, const std::filesystem::path& runDir, std::string* error);
 
 enum class Outcome {
   kDone,         // complete: done says ok
   kFailed,       // stopped through a failed check or crashed: done says failed
   kInterrupted,  // stopped by a signal from outside: left pending
-  kError,        // could not run or could not be recorded: left pending
+  kError,        // could not run, hit a resource limit or could not be
+                 // recorded: left pending
 };
 
 struct RunResult {

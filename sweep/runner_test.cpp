@@ -85,6 +85,8 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
       {W_EXITCODE(0, SIGTERM), "", false, Outcome::kInterrupted,
        "run 7: xch was stopped by signal 15 (Terminated); left pending"},
       {W_EXITCODE(0, SIGKILL), "", false, Outcome::kInterrupted, "run 7: xch was stopped by signal 9"},
+      {W_EXITCODE(0, SIGXFSZ), "", false, Outcome::kError,
+       "run 7: xch was stopped by signal 25 (File size limit exceeded)"},
       {W_EXITCODE(1, 0), "xch: cannot write metrics.csv: No space left on device\n", false,
        Outcome::kError, "run 7: xch exited with status 1: xch: cannot write metrics.csv: No space left on device"},
       {W_EXITCODE(127, 0), "xch-sweep: cannot start xch\n", false, Outcome::kError,
