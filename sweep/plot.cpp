@@ -369,24 +369,27 @@ std::string LineChartData(const Plan& plan, const std::vector<Series>& series,
   return data.str();
 }
 
-// The plot command: per series its band (where it has one), then its line in
-// the band's colour. A chart without any value keeps its axes over a fixed
-// range, where gnuplot would refuse to autoscale.
+// The plot command: the bands of all series (where they have one), then
+// their lines over them, each in its band's colour, so that no band hides a
+// line. A chart without any value keeps its axes over a fixed range, where
+// gnuplot would refuse to autoscale.
 std::string LineChartPlot(const Plan& plan, const std::vector<Series>& series,
                           const std::string& dataFile, int firstGeneration, int lastGeneration) {
-  std::vector<std::string> clauses;
+  std::vector<std::string> bands, lines;
   for (std::size_t i = 0; i < series.size(); ++i) {
     const std::string source = Quoted(dataFile) + " index " + std::to_string(i);
     const std::string colour = " lc " + std::to_string(i + 1);
     if (series[i].hasBand) {
-      clauses.push_back(source + " using 1:3:4 with filledcurves" + colour + " notitle");
+      bands.push_back(source + " using 1:3:4 with filledcurves" + colour + " notitle");
     }
     if (series[i].hasMean) {
-      clauses.push_back(source + " using 1:2 with " +
-                        (firstGeneration == lastGeneration ? "points pt 7 ps 1.5" : "lines lw 2") +
-                        colour + " title " + Quoted(Label(plan, *series[i].point)));
+      lines.push_back(source + " using 1:2 with " +
+                      (firstGeneration == lastGeneration ? "points pt 7 ps 1.5" : "lines lw 2") +
+                      colour + " title " + Quoted(Label(plan, *series[i].point)));
     }
   }
+  std::vector<std::string> clauses = std::move(bands);
+  clauses.insert(clauses.end(), lines.begin(), lines.end());
   if (clauses.empty()) {
     return "set xrange [" + std::to_string(firstGeneration - 1) + ":" +
            std::to_string(lastGeneration + 1) + "]\nset yrange [0:1]\nplot NaN notitle";
@@ -426,7 +429,7 @@ void WriteLineChart(const fs::path& staging, const Plan& plan, const std::vector
      << "set key outside right top Left reverse title \"Grid point\"\n"
      << "# One colour per point of the study, cycling after ten.\n"
      << kLineColours << "set grid\nset autoscale xfix\n"
-     << "set style fill transparent solid 0.2 noborder\n"
+     << "set style fill transparent solid 0.15 noborder\n"
      << PngThenSvg(name, "1100,600", LineChartPlot(plan, series, name + ".dat", first, last));
   WriteText(staging / (name + ".dat"), LineChartData(plan, series, measure, kind));
   WriteText(staging / (name + ".gp"), gp.str());
