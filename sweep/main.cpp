@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   CLI::App* run = app.add_subcommand("run", "Run every run of DIR that is not done yet");
   run->add_option("DIR", dir, "The study directory")->required();
   run->add_option("-j,--jobs", pool.jobs, "Runs at a time (default: the number of CPUs)")
-      ->check(CLI::PositiveNumber);
+      ->type_name("N");
   run->add_option("--shard", shard, "Only the runs whose number is I modulo K (1 <= I <= K)")
       ->type_name("I/K");
   run->add_flag("--full-report", pool.fullReport, "Keep the traders' part of each report too");
@@ -125,9 +125,17 @@ int main(int argc, char** argv) {
       "slurm", "Write DIR/study.sbatch, a Slurm job array of shards, and print how to submit it");
   slurm->add_option("DIR", dir, "The study directory")->required();
   slurm->add_option("--tasks", tasks, "Array tasks, one shard each (default: 10, at most one per run)")
-      ->check(CLI::PositiveNumber);
+      ->type_name("K");
   slurm->add_option("SBATCH-OPTIONS", sbatchOptions, "sbatch options, after --");
 
+  const std::string first = argc > 1 ? argv[1] : "";
+  const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+  const bool known = std::any_of(commands.begin(), commands.end(),
+                                 [&](const CLI::App* command) { return command->get_name() == first; });
+  if (argc == 1 || (!first.starts_with("-") && !known)) {
+    return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
+                 ": plan, run, status, collect, plot or slurm (see xch-sweep --help)");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -135,8 +143,13 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    if (argc == 1) return Usage("a command is needed: plan, run, status, collect, plot or slurm (see --help)");
     return Usage(e.what());
+  }
+  if (pool.jobs < 0 || (run->count("--jobs") > 0 && pool.jobs == 0)) {
+    return Usage("-j " + std::to_string(pool.jobs) + ": expected at least 1");
+  }
+  if (slurm->count("--tasks") > 0 && tasks < 1) {
+    return Usage("--tasks " + std::to_string(tasks) + ": expected at least 1");
   }
 
   if (*plan) return Plan(studyFile, dir);
@@ -148,7 +161,11 @@ int main(int argc, char** argv) {
   }
   if (*status) return ShowStatus(dir);
   if (*collect) return Collect(dir, partial);
-  if (*plot) return PlotStudy(dir);
+  if (*plot) {
+    StudyPlan study;
+    if (std::string error = LoadPlan(dir, &study); !error.empty()) return Usage(error);
+    return PlotStudy(dir);
+  }
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return WriteSlurmJob(dir, tasks > 0 ? tasks : DefaultTasks(dir), sbatchOptions,

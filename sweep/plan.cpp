@@ -161,7 +161,13 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   } else if (error = Fill(work, studyText, planCsv, inis); error.empty()) {
     error = Install(work, dir);
   }
-  if (!error.empty()) fs::remove_all(work, ec);
+  if (!error.empty()) {
+    fs::remove_all(work, ec);
+    // The user knows the directory, not the one it was prepared in.
+    if (const std::size_t at = error.find(work.string()); at != std::string::npos) {
+      error.replace(at, work.string().size(), dir.string());
+    }
+  }
   return error;
 }
 
