@@ -650,34 +650,41 @@ void RunTool(const fs::path& tool, const std::vector<std::string>& args, const f
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // Close-on-exec, so that the tool holds only its own standard streams.
   int errors[2];
-  if (::pipe(errors) != 0)
-    throw PlotError(std::string("cannot start ") + tool.filename().string() + ": " +
-                    std::strerror(errno));
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(errors[0]);
-    ::close(errors[1]);
-    throw PlotError("cannot start " + tool.filename().string() + ": " + std::strerror(errno));
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0 || ::pipe2(errors, O_CLOEXEC) != 0) {
+    const int error = errno;
+    if (null >= 0) ::close(null);
+    throw PlotError("cannot start " + tool.filename().string() + ": " + std::strerror(error));
   }
+  const pid_t child = ::fork();
   if (child == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(errors[1], 2);
-    ::execv(argv[0], argv.data());
+    // Only async-signal-safe calls between fork and exec.
+    if (::chdir(dir.c_str()) == 0 && ::dup2(null, 0) == 0 && ::dup2(null, 1) == 1 &&
+        ::dup2(errors[1], 2) == 2) {
+      ::execv(argv[0], argv.data());
+    }
+    static const char kCannot[] = "cannot be started\n";
+    [[maybe_unused]] const ssize_t written = ::write(errors[1], kCannot, sizeof kCannot - 1);
     ::_exit(127);
   }
+  const int forkError = errno;
+  ::close(null);
   ::close(errors[1]);
+  if (child < 0) {
+    ::close(errors[0]);
+    throw PlotError("cannot start " + tool.filename().string() + ": " + std::strerror(forkError));
+  }
   std::string diagnostics;
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(errors[0], buffer, sizeof buffer);
-    if (n > 0)
+    if (n > 0) {
       diagnostics.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
+    } else if (n == 0 || errno != EINTR) {
       break;
+    }
   }
   ::close(errors[0]);
   int status = 0;
@@ -780,8 +787,9 @@ void Plot(const fs::path& dir) {
   }
   staging.MoveTo(dir / "plots");
   std::fputs(notes.c_str(), stderr);
-  std::printf("%s: %zu charts and %zu trade networks, each as PNG and SVG\n",
-              (dir / "plots").string().c_str(), charts.size(), networks.size());
+  std::printf("%s: %zu chart%s and %zu trade network%s, each as PNG and SVG\n",
+              (dir / "plots").string().c_str(), charts.size(), charts.size() == 1 ? "" : "s",
+              networks.size(), networks.size() == 1 ? "" : "s");
 }
 
 }  // namespace
