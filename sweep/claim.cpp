@@ -38,21 +38,34 @@ const std::string& OwnStart() {
   return start;
 }
 
+// Tells this machine (since its last boot) from others that share its host
+// name, as containers and badly set-up nodes do.
+const std::string& BootId() {
+  static const std::string boot = [] {
+    std::string id;
+    ReadWholeFile("/proc/sys/kernel/random/boot_id", &id);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id.empty() ? std::string("-") : id;
+  }();
+  return boot;
+}
+
 std::string ClaimText() {
   char when[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (::gmtime_r(&now, &utc) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return HostName() + " " + std::to_string(::getpid()) + " " + OwnStart() + " " + when + "\n";
+  return HostName() + " " + std::to_string(::getpid()) + " " + OwnStart() + " " + BootId() + " " +
+         when + "\n";
 }
 
 // Whether a claim with this text, last refreshed at mtime, is stale.
 bool IsStale(const std::string& text, const struct timespec& mtime) {
   std::istringstream fields(text);
-  std::string host, start;
+  std::string host, start, boot;
   long pid = 0;
-  const bool readable = static_cast<bool>(fields >> host >> pid >> start);
-  if (readable && host == HostName() && pid > 0) {
+  const bool readable = static_cast<bool>(fields >> host >> pid >> start >> boot);
+  if (readable && host == HostName() && boot == BootId() && pid > 0) {
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
     const std::string now = ProcessStart(pid);
     return !now.empty() && now != start;

@@ -1,11 +1,13 @@
 // Claims: which worker holds which run. Workers on one machine or on several
 // that share the study directory claim a run before they start it, so no two
 // of them run it at once. A claim is the file runs/<run>/claim, created
-// exclusively (O_EXCL) and holding "<host> <pid> <process start> <time>".
+// exclusively (O_EXCL) and holding "<host> <pid> <process start> <boot id>
+// <time>".
 //
 // A worker that dies leaves its claims behind; the next worker takes them
-// over. On the claim's own host a claim is stale as soon as its process is
-// gone (or its pid now belongs to a process started later). Another host's
+// over. On the claim's own host (same host name and boot id) a claim is stale
+// as soon as its process is gone (or its pid now belongs to a process started
+// later). Another host's
 // process cannot be asked, so workers refresh the modification time of the
 // claims they hold every kHeartbeat, and a claim from another host is stale
 // once it has not been refreshed for kStaleAfter (the hosts' clocks are

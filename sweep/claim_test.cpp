@@ -43,6 +43,16 @@ class ClaimTest : public ::testing::Test {
     return text;
   }
 
+  // This machine as claims name it: host name, then (after pid and start)
+  // boot id.
+  static std::string Here(long pid, const std::string& start, std::string boot = "") {
+    if (boot.empty()) {
+      ReadWholeFile("/proc/sys/kernel/random/boot_id", &boot);
+      boot.pop_back();
+    }
+    return HostName() + " " + std::to_string(pid) + " " + start + " " + boot + " 2030-01-01T00:00:00Z\n";
+  }
+
   // A pid that just ended.
   static long DeadPid() {
     const pid_t pid = ::fork();
@@ -68,7 +78,7 @@ TEST_F(ClaimTest, OnlyOneClaimAtATime) {
 
 TEST_F(ClaimTest, ClaimsOfDeadWorkersOnThisHostAreTakenOverAtOnce) {
   std::string error;
-  Write(HostName() + " " + std::to_string(DeadPid()) + " 1234 2030-01-01T00:00:00Z\n");
+  Write(Here(DeadPid(), "1234"));
   EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
   ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
   EXPECT_EQ(Text().rfind(HostName() + " " + std::to_string(::getpid()) + " ", 0), 0u) << Text();
@@ -77,21 +87,25 @@ TEST_F(ClaimTest, ClaimsOfDeadWorkersOnThisHostAreTakenOverAtOnce) {
 
   // A live pid that belongs to a process started after the claim was made:
   // the pid was reused.
-  Write(HostName() + " " + std::to_string(::getppid()) + " 99999999999999 2030-01-01T00:00:00Z\n");
+  Write(Here(::getppid(), "99999999999999"));
   EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+  // The same host name on another machine (or after a reboot): judged by
+  // the heartbeat, since its processes cannot be asked.
+  Write(Here(DeadPid(), "1234", "another-boot"), 30);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
 }
 
 TEST_F(ClaimTest, OtherHostsClaimsLiveByTheirHeartbeat) {
   std::string error;
-  Write("elsewhere 1 1 2030-01-01T00:00:00Z\n", 30);
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 30);
   EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
   EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kHeld);
-  Write("elsewhere 1 1 2030-01-01T00:00:00Z\n", 90);
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 90);
   EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
   ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
 
   // The heartbeat keeps a claim live.
-  Write("elsewhere 1 1 2030-01-01T00:00:00Z\n", 90);
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 90);
   RefreshClaim(_run);
   EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
 }
