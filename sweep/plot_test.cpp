@@ -49,6 +49,17 @@ int Shell(const fs::path& dir, const std::string& command) {
   return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
 }
 
+// The program's path on PATH, or empty.
+fs::path Which(const std::string& program) {
+  std::istringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) {
+      return fs::path(dir) / program;
+    }
+  }
+  return {};
+}
+
 // Sets PATH for the lifetime of the object.
 class PathOverride {
  public:
@@ -314,7 +325,7 @@ TEST_F(PlotTest, MissingToolIsNamedWithItsDebianPackage) {
     EXPECT_EQ(Plot(&errors), 1);
   }
   EXPECT_EQ(errors, "xch-sweep: gnuplot not found (Debian package gnuplot-nox)\n");
-  fs::create_symlink("/usr/bin/gnuplot", bin / "gnuplot");
+  fs::create_symlink(Which("gnuplot"), bin / "gnuplot");
   {
     PathOverride path(bin.string());
     EXPECT_EQ(Plot(&errors), 1);
@@ -330,10 +341,10 @@ TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) 
   Write(bin / "gnuplot",
         "#!/bin/sh\necho 'warming up' >&2\necho \"$1: line 9: boom\" >&2\nexit 1\n");
   fs::permissions(bin / "gnuplot", fs::perms::owner_all);
-  fs::create_symlink("/usr/bin/dot", bin / "dot");
+  fs::create_symlink(Which("dot"), bin / "dot");
   std::string errors;
   {
-    PathOverride path(bin.string() + ":/bin:/usr/bin");
+    PathOverride path(bin.string());
     EXPECT_EQ(Plot(&errors), 1);
   }
   EXPECT_THAT(errors, HasSubstr("xch-sweep: gnuplot failed on avg_score_PureBuyer.gp: "
