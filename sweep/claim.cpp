@@ -150,3 +150,25 @@ void RefreshClaim(const fs::path& runDir) {
 }
 
 void ReleaseClaim(const fs::path& runDir) { ::unlink((runDir / "claim").c_str()); }
+
+std::string CompleteClaim(const fs::path& runDir, const std::string& doneText) {
+  const fs::path file = runDir / "claim";
+  const fs::path done = runDir / "done";
+  // Meanwhile others read the claim as one whose text makes no sense: they
+  // judge it by its age, which is fresh. The text is written over the old
+  // one and the rest cut off, never truncating to nothing first, which
+  // would make ext4 flush the file to disk on close.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot write " + done.string() + ": " + std::strerror(errno);
+  const ssize_t size = static_cast<ssize_t>(doneText.size());
+  errno = 0;
+  int error = ::pwrite(fd, doneText.data(), doneText.size(), 0) == size &&
+                      ::ftruncate(fd, size) == 0
+                  ? 0
+                  : (errno != 0 ? errno : ENOSPC);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(file.c_str(), done.c_str()) != 0) error = errno;
+  if (error == 0) return "";
+  ReleaseClaim(runDir);
+  return "cannot write " + done.string() + ": " + std::strerror(error);
+}

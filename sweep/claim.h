@@ -38,3 +38,10 @@ void RefreshClaim(const std::filesystem::path& runDir);
 
 // Gives up a claim this process holds.
 void ReleaseClaim(const std::filesystem::path& runDir);
+
+// Ends a claim this process holds by turning it into the run's done file:
+// writes doneText into the claim and renames it to done, so that done
+// appears whole and the claim goes in the same instant (and no file is
+// created or deleted: a run costs its worker little). Returns "" or the
+// error line; on failure the claim is given up and no done file exists.
+std::string CompleteClaim(const std::filesystem::path& runDir, const std::string& doneText);

@@ -97,7 +97,8 @@ class Pool {
     }
     // Another worker may have finished the run between the look at its done
     // file and the claim.
-    if (CountIfDone(runDir)) {
+    if (bool failed = false; IsDone(runDir, &failed)) {
+      _progress.RunDone(failed, false);
       ReleaseClaim(runDir);
       return false;
     }
@@ -112,10 +113,9 @@ class Pool {
   }
 
   bool CountIfDone(const fs::path& runDir) {
-    std::string failure;
-    const RunState state = StateOfRun(runDir, &failure);
-    if (state != RunState::kDone && state != RunState::kFailed) return false;
-    _progress.RunDone(state == RunState::kFailed, false);
+    bool failed = false;
+    if (!IsDone(runDir, &failed)) return false;
+    _progress.RunDone(failed, false);
     return true;
   }
 
@@ -143,7 +143,7 @@ class Pool {
       if (it == _children.end()) continue;
       const int run = it->second;
       _children.erase(it);
-      const RunResult result = FinishRun(_setup, RunDir(_dir, run), status);
+      const RunResult result = FinishRun(RunDir(_dir, run), status);
       switch (result.outcome) {
         case Outcome::kDone:
         case Outcome::kFailed:

@@ -43,7 +43,8 @@ std::string SignalText(int signal) {
 bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, pid_t parent) {
+[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, const std::string& version,
+                       pid_t parent) {
   // A worker killed outright (SIGKILL) takes its runs with it: an xch left
   // running would write into a run directory that the next worker reuses.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -56,6 +57,15 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
     const int out = ::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0) {
+      // Here rather than in the worker, which would write the files of
+      // every run one after the other.
+      const int file = ::open("version.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file < 0 || ::write(file, version.data(), version.size()) != static_cast<ssize_t>(version.size()) ||
+          ::close(file) != 0) {
+        static const char failed[] = "xch-sweep: cannot write version.txt\n";
+        if (::write(2, failed, sizeof failed - 1) < 0) ::_exit(127);
+        ::_exit(127);
+      }
       const int in = ::open("/dev/null", O_RDONLY);
       if (in >= 0) ::dup2(in, 0);
       ::execv(xch, argv);
@@ -147,14 +157,15 @@ pid_t StartRun(const XchSetup& setup, const fs::path& runDir, std::string* error
   argv.push_back(nullptr);
   const std::string dir = runDir.string();
   const std::string xch = setup.xch.string();
+  const std::string version = setup.version + "\n";
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
-  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
+  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), version, parent);
   return pid;
 }
 
-RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatus) {
+RunResult FinishRun(const fs::path& runDir, int waitStatus) {
   RunResult result;
   const std::string run = "run " + runDir.filename().string();
   std::string stderrText;
@@ -178,21 +189,20 @@ RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatu
     result.outcome = Outcome::kInterrupted;
     result.message = run + ": xch was stopped by signal " + SignalText(WTERMSIG(waitStatus)) +
                      "; left pending";
+  } else if (const std::string said = FirstLine(stderrText); said.starts_with("xch-sweep: ")) {
+    // The child did not get as far as xch.
+    result.message = run + ": " + said.substr(std::strlen("xch-sweep: "));
   } else {
-    const std::string said = FirstLine(stderrText);
     result.message = run + ": xch exited with status " + std::to_string(WEXITSTATUS(waitStatus)) +
                      (said.empty() ? "" : ": " + said);
   }
-  if (!done.empty()) {
-    std::string error = WriteFileAtomically(runDir / "version.txt", setup.version + "\n");
-    if (error.empty()) error = WriteFileAtomically(runDir / "done", done);
-    if (error.empty()) {
-      result.outcome = done == "ok\n" ? Outcome::kDone : Outcome::kFailed;
-    } else {
-      result.message = run + ": " + error;
-    }
+  if (done.empty()) {
+    ReleaseClaim(runDir);
+  } else if (std::string error = CompleteClaim(runDir, done); !error.empty()) {
+    result.message = run + ": " + error;
+  } else {
+    result.outcome = done == "ok\n" ? Outcome::kDone : Outcome::kFailed;
   }
-  ReleaseClaim(runDir);
   return result;
 }
 

@@ -4,11 +4,14 @@
 //   runs/<run>/report.txt   xch's standard output
 //   runs/<run>/stderr.txt   its standard error
 //   runs/<run>/metrics.csv, network.csv   its data files
-//   runs/<run>/version.txt  the `xch --version` that ran it
+//   runs/<run>/version.txt  the `xch --version` that ran it (written as it
+//                           starts)
 //   runs/<run>/done         "ok", or "failed" and the diagnostic lines
 //
-// done is written atomically, last: a run is done exactly when done exists,
-// and a run killed before is simply run again.
+// done is written atomically, last (the run's claim renamed, sweep/claim.h):
+// a run is done exactly when done exists, and a run killed before is simply
+// run again. Nothing is synced to disk: xch does not sync its files either,
+// so a run survives the death of its worker, not a crash of the machine.
 #pragma once
 
 #include <sys/types.h>
@@ -53,8 +56,8 @@ struct RunResult {
 };
 
 // Records the end of the run in runDir from its wait status (as waitpid
-// gives it) and gives up its claim.
-RunResult FinishRun(const XchSetup& setup, const std::filesystem::path& runDir, int waitStatus);
+// gives it), ending its claim.
+RunResult FinishRun(const std::filesystem::path& runDir, int waitStatus);
 
 // The diagnostic lines of a done file that says failed, or "" when it says
 // ok. Carriage returns are dropped and the lines joined by "; ".

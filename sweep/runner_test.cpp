@@ -39,7 +39,7 @@ class RunnerTest : public ::testing::Test {
       std::ofstream(_run / "metrics.csv") << "generation\n";
       std::ofstream(_run / "network.csv") << "trader\n";
     }
-    return FinishRun(_setup, _run, waitStatus);
+    return FinishRun(_run, waitStatus);
   }
 
   std::string Read(const char* name) {
@@ -56,7 +56,6 @@ TEST_F(RunnerTest, ACompleteRunIsDoneWithItsVersion) {
   const RunResult result = Finish(W_EXITCODE(0, 0), "");
   EXPECT_EQ(result.outcome, Outcome::kDone);
   EXPECT_EQ(Read("done"), "ok\n");
-  EXPECT_EQ(Read("version.txt"), "xch 1.0.0 (git 0809b04)\n");
   EXPECT_FALSE(fs::exists(_run / "claim"));
 }
 
@@ -90,7 +89,7 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
       {W_EXITCODE(1, 0), "xch: cannot write metrics.csv: No space left on device\n", false,
        Outcome::kError, "run 7: xch exited with status 1: xch: cannot write metrics.csv: No space left on device"},
       {W_EXITCODE(127, 0), "xch-sweep: cannot start xch\n", false, Outcome::kError,
-       "run 7: xch exited with status 127: xch-sweep: cannot start xch"},
+       "run 7: cannot start xch"},
       {W_EXITCODE(0, 0), "", false, Outcome::kError,
        "run 7: xch ended without writing metrics.csv and network.csv"},
   };

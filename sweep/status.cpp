@@ -18,6 +18,13 @@ RunState StateOfRun(const fs::path& runDir, std::string* failure) {
   return InspectClaim(runDir) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
 }
 
+bool IsDone(const fs::path& runDir, bool* failed) {
+  std::string done;
+  if (!ReadWholeFile(runDir / "done", &done).empty()) return false;
+  *failed = !FailureOf(done).empty();
+  return true;
+}
+
 StudyStatus SurveyStudy(const fs::path& dir, const StudyPlan& plan) {
   StudyStatus status;
   for (const PlannedRun& run : plan.runs) {

@@ -20,6 +20,9 @@ enum class RunState {
 // run (FailureOf).
 RunState StateOfRun(const std::filesystem::path& runDir, std::string* failure);
 
+// Whether the run is done (kDone or kFailed), without looking at its claim.
+bool IsDone(const std::filesystem::path& runDir, bool* failed);
+
 struct StudyStatus {
   std::vector<RunState> states;  // states[i] is run i + 1's
   int pending = 0, running = 0, done = 0, failed = 0;
