@@ -52,8 +52,7 @@ const std::string& WorkerTag() {
   return tag;
 }
 
-AtomicFile::AtomicFile(std::filesystem::path path, Durability durability)
-    : _path(std::move(path)), _temporary(_path), _durability(durability) {
+AtomicFile::AtomicFile(std::filesystem::path path) : _path(std::move(path)), _temporary(_path) {
   _temporary += ".tmp-" + WorkerTag();
   _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (_fd < 0) _error = errno;
@@ -77,7 +76,7 @@ void AtomicFile::Flush() {
 std::string AtomicFile::Close() {
   if (_fd >= 0) {
     Flush();
-    if (_error == 0 && _durability == Durability::kSynced && ::fsync(_fd) != 0) _error = errno;
+    if (_error == 0 && ::fsync(_fd) != 0) _error = errno;
     // A network file system may report a full disk only on close.
     if (::close(_fd) != 0 && _error == 0) _error = errno;
     _fd = -1;
@@ -101,9 +100,8 @@ std::string AtomicFile::Commit() {
   return "";
 }
 
-std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
-                                Durability durability) {
-  AtomicFile file(path, durability);
+std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view content) {
+  AtomicFile file(path);
   file.Write(content);
   return file.Commit();
 }

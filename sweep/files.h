@@ -8,33 +8,27 @@
 #include <string>
 #include <string_view>
 
-// Whether a file is synced to disk before it is renamed into place. The
-// rename alone protects readers and a resumed study from a killed writer;
-// the sync adds a crash of the machine, at the price of a disk flush (which
-// per run would cost more than a short run itself).
-enum class Durability { kSynced, kRenamed };
-
-// Writes content to path through a temporary file beside it, so that
-// readers see the old file or the new one, never a part. Returns "" or one
+// Writes content to path through a temporary file beside it (synced to disk
+// before the rename), so that readers see the old file or the new one, never
+// a part. Returns "" or one
 // line naming the file and the reason ("cannot write DIR/results.csv: No
 // space left on device"); on failure neither the file nor the temporary one
 // is left behind.
-std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
-                                Durability durability = Durability::kSynced);
+std::string WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 
 // A file written under a temporary name and renamed into place by Commit:
 // for files too large to build in memory first. Destroying it uncommitted
 // removes the temporary file.
 class AtomicFile {
  public:
-  explicit AtomicFile(std::filesystem::path path, Durability durability = Durability::kSynced);
+  explicit AtomicFile(std::filesystem::path path);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Appends text. Errors are kept and reported by Commit.
   void Write(std::string_view text);
-  // Flushes (and syncs) the temporary file, without renaming it yet. Returns
+  // Flushes and syncs the temporary file, without renaming it yet. Returns
   // "" or the error line (the first error of any Write, or of the close).
   std::string Close();
   // Close, then renames the file into place. Returns "" or the error line.
@@ -45,7 +39,6 @@ class AtomicFile {
 
   std::filesystem::path _path;
   std::filesystem::path _temporary;
-  Durability _durability;
   int _fd = -1;
   int _error = 0;
   bool _closed = false;  // closed, not yet renamed: the temporary file remains
