@@ -95,7 +95,8 @@ std::string MachineText(const Behaviour& b);
 // Writes one CSV line per trader of traders, in list order, after the
 // header trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,
 // moves_vs_TitForTat,machine: the bot's name without brackets, its kind
-// (PureBuyer, PureSeller, BuyerSeller), the size, name, first 10 moves
+// (PureBuyer, PureSeller, BuyerSeller, from its quotas as in its name), the
+// size, name, first 10 moves
 // against the three partners and text of its minimal machine. Returns false
 // when writing failed. REQUIRES: traders holds initialised xchTradeBots.
 // Moves the list's cursor; changes nothing else.
