@@ -13,8 +13,8 @@ TraderMachine MachineOf(const evoFSM& fsm) {
   m.memory = fsm.InputSize();
   m.stateBits = fsm.StateSize();
   EVO_ASSERT(fsm.TableSize() == std::int32_t{1} << (m.memory + m.stateBits));
-  m.table.resize(static_cast<std::size_t>(fsm.TableSize()));
-  for (std::int32_t i = 0; i < fsm.TableSize(); ++i) m.table[static_cast<std::size_t>(i)] = fsm.Entry(i);
+  m.table.reserve(static_cast<std::size_t>(fsm.TableSize()));
+  for (std::int32_t i = 0; i < fsm.TableSize(); ++i) m.table.push_back(fsm.Entry(i));
   return m;
 }
 
@@ -78,7 +78,9 @@ Behaviour Minimal(const Behaviour& b) {
   auto state = [&](std::size_t k) -> const Behaviour::State& {
     return b.states[static_cast<std::size_t>(order[k])];
   };
-  auto at = [&](std::int32_t original) { return static_cast<std::size_t>(position[static_cast<std::size_t>(original)]); };
+  auto at = [&](std::int32_t original) {
+    return static_cast<std::size_t>(position[static_cast<std::size_t>(original)]);
+  };
 
   // Moore's refinement: states first split by their move, then by the
   // classes of their two successors, until no class splits any more. Each
@@ -184,6 +186,8 @@ std::string MachineText(const Behaviour& b) {
 namespace {
 
 constexpr int kShownMoves = 10;
+constexpr const char* kStrategiesHeader =
+    "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
 
 std::string Unbracketed(const char* name) {
   std::string s = name;
@@ -199,19 +203,18 @@ const char* KindOf(xchTradeBot& bot) {
 }  // namespace
 
 bool WriteStrategies(std::FILE* out, evoList& traders) {
-  bool ok = std::fputs("trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,"
-                       "moves_vs_TitForTat,machine\n", out) >= 0;
+  bool ok = std::fputs(kStrategiesHeader, out) >= 0;
   traders.First();
   while (evoObject* t = traders.Next()) {
     auto* bot = static_cast<xchTradeBot*>(t);
     const Behaviour minimal = Minimal(BehaviourOf(MachineOf(*bot)));
-    ok = std::fprintf(out, "%s,%s,%zu,%s,%s,%s,%s,%s\n", Unbracketed(bot->GetName()).c_str(), KindOf(*bot),
-                      minimal.states.size(), NameOf(minimal),
-                      MovesAgainst(minimal, Named("AllC"), kShownMoves).c_str(),
-                      MovesAgainst(minimal, Named("AllD"), kShownMoves).c_str(),
-                      MovesAgainst(minimal, Named("TitForTat"), kShownMoves).c_str(),
-                      MachineText(minimal).c_str()) >= 0 &&
-         ok;
+    const std::string row = Unbracketed(bot->GetName()) + ',' + KindOf(*bot) + ',' +
+                            std::to_string(minimal.states.size()) + ',' + NameOf(minimal) + ',' +
+                            MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
+                            MovesAgainst(minimal, Named("AllD"), kShownMoves) + ',' +
+                            MovesAgainst(minimal, Named("TitForTat"), kShownMoves) + ',' +
+                            MachineText(minimal) + '\n';
+    ok = std::fputs(row.c_str(), out) >= 0 && ok;
   }
   return std::fflush(out) == 0 && std::ferror(out) == 0 && ok;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,28 +59,40 @@ TEST(BehaviourTest, NamedStrategiesAreFoundHoweverTheMachineSpellsThem) {
     const char* how;
     TraderMachine machine;
   } cases[] = {
+      // clang-format off
       {"AllC", "no memory, one state", Raw(0, 0, {1})},
       {"AllC", "no memory: the move bit is also the low state bit; defecting states unreachable",
        Raw(0, 2, {3, 0, 0, 3})},
-      {"AllC", "two alternating states", FromRule(2, 1, [](int s, int) { return std::pair{true, 1 - s}; })},
+      {"AllC", "two alternating states",
+       FromRule(2, 1, [](int s, int) { return std::pair{true, 1 - s}; })},
       {"AllD", "no memory, one state", Raw(0, 0, {0})},
       {"AllD", "negative entries, their high bits ignored", Raw(1, 0, {-2, -128})},
-      {"AllD", "sixteen states wandering", FromRule(1, 4, [](int s, int h) { return std::pair{false, (7 * s + 3 * h) % 16}; })},
-      {"TitForTat", "one state, memory 1", FromRule(1, 0, [](int, int h) { return std::pair{h == 1, 0}; })},
-      {"TitForTat", "memory 3, older moves unused", FromRule(3, 0, [](int, int h) { return std::pair{Latest(h, 3) == 1, 0}; })},
+      {"AllD", "sixteen states wandering",
+       FromRule(1, 4, [](int s, int h) { return std::pair{false, (7 * s + 3 * h) % 16}; })},
+      {"TitForTat", "one state, memory 1",
+       FromRule(1, 0, [](int, int h) { return std::pair{h == 1, 0}; })},
+      {"TitForTat", "memory 3, older moves unused",
+       FromRule(3, 0, [](int, int h) { return std::pair{Latest(h, 3) == 1, 0}; })},
       {"TitForTat", "memory 2, the latest move copied into an unused state",
        FromRule(2, 1, [](int, int h) { return std::pair{Latest(h, 2) == 1, Latest(h, 2)}; })},
       {"TitForTat", "states 1 to 3 unreachable",
        WithNoiseIn(FromRule(1, 2, [](int, int h) { return std::pair{h == 1, 0}; }), {1, 2, 3})},
-      {"TitForTat", "sixteen states in a cycle", FromRule(1, 4, [](int s, int h) { return std::pair{h == 1, (s + 1) % 16}; })},
+      {"TitForTat", "sixteen states in a cycle",
+       FromRule(1, 4, [](int s, int h) { return std::pair{h == 1, (s + 1) % 16}; })},
       {"SuspiciousTitForTat", "a first-trade state",
        FromRule(1, 1, [](int s, int h) { return std::pair{s == 1 && h == 1, 1}; })},
       {"SuspiciousTitForTat", "a counter of trades up to 7, memory 2",
-       FromRule(2, 3, [](int s, int h) { return std::pair{s > 0 && Latest(h, 2) == 1, s < 7 ? s + 1 : 7}; })},
-      {"Grim", "two states", FromRule(1, 1, [](int s, int h) { return std::pair{s == 0 && h == 1, s == 1 || h == 0 ? 1 : 0}; })},
-      {"Grim", "states 2 and 3 unreachable",
-       WithNoiseIn(FromRule(1, 2, [](int s, int h) { return std::pair{s == 0 && h == 1, s == 1 || h == 0 ? 1 : 0}; }), {2, 3})},
-      {"Grim", "eight cooperative and eight defecting states, memory 2", FromRule(2, 4, [](int s, int h) {
+       FromRule(2, 3, [](int s, int h) {
+         return std::pair{s > 0 && Latest(h, 2) == 1, s < 7 ? s + 1 : 7};
+       })},
+      {"Grim", "two states", FromRule(1, 1, [](int s, int h) {
+         return std::pair{s == 0 && h == 1, s == 1 || h == 0 ? 1 : 0};
+       })},
+      {"Grim", "states 2 and 3 unreachable", WithNoiseIn(FromRule(1, 2, [](int s, int h) {
+         return std::pair{s == 0 && h == 1, s == 1 || h == 0 ? 1 : 0};
+       }), {2, 3})},
+      {"Grim", "eight cooperative and eight defecting states, memory 2",
+       FromRule(2, 4, [](int s, int h) {
          const bool cooperates = s < 8 && Latest(h, 2) == 1;
          return std::pair{cooperates, cooperates ? (s + 1) % 8 : 8 + (5 * s + h) % 8};
        })},
@@ -87,26 +100,33 @@ TEST(BehaviourTest, NamedStrategiesAreFoundHoweverTheMachineSpellsThem) {
          const bool cooperates = (s == 0) == (h == 1);
          return std::pair{cooperates, cooperates ? 0 : 1};
        })},
-      {"WinStayLoseShift", "a state bit that only toggles, memory 2", FromRule(2, 2, [](int s, int h) {
+      {"WinStayLoseShift", "a state bit that only toggles, memory 2",
+       FromRule(2, 2, [](int s, int h) {
          const bool cooperates = ((s & 1) == 0) == (Latest(h, 2) == 1);
          return std::pair{cooperates, (cooperates ? 0 : 1) | ((s ^ 2) & 2)};
        })},
-      {"TitForTwoTats", "memory 2, one state", FromRule(2, 0, [](int, int h) { return std::pair{h != 0, 0}; })},
+      {"TitForTwoTats", "memory 2, one state",
+       FromRule(2, 0, [](int, int h) { return std::pair{h != 0, 0}; })},
       {"TitForTwoTats", "the earlier move kept in the state",
        FromRule(1, 1, [](int s, int h) { return std::pair{!(s == 1 && h == 0), h == 0 ? 1 : 0}; })},
       {"TitForTwoTats", "memory 3, states wandering",
        FromRule(3, 2, [](int s, int h) { return std::pair{(h >> 1) != 0, (s + h) % 4}; })},
+      // clang-format on
   };
   for (const Case& c : cases) {
     const Behaviour minimal = MinimalOf(c.machine);
     EXPECT_STREQ(NameOf(minimal), c.name) << c.how << ": " << MachineText(minimal);
     EXPECT_EQ(minimal, Named(c.name)) << c.how;
   }
-  const Behaviour alternator = MinimalOf(FromRule(1, 1, [](int s, int) { return std::pair{s == 0, 1 - s}; }));
+  const Behaviour alternator = MinimalOf(FromRule(1, 1, [](int s, int) {
+    return std::pair{s == 0, 1 - s};
+  }));
   EXPECT_STREQ(NameOf(alternator), "other");
   // The next state is chosen before the partner's move of this trade is
   // known, so a state that copies the partner's last move lags one trade.
-  const Behaviour late = MinimalOf(FromRule(1, 1, [](int s, int h) { return std::pair{s == 0, 1 - h}; }));
+  const Behaviour late = MinimalOf(FromRule(1, 1, [](int s, int h) {
+    return std::pair{s == 0, 1 - h};
+  }));
   EXPECT_EQ(MachineText(late), "c0/1 c2/3 d0/1 d2/3");
 }
 
@@ -212,7 +232,8 @@ TEST(BehaviourTest, RandomMachinesAgreeWithBruteForce) {
         Behaviour fromP = minimal, fromQ = minimal;
         fromP.start = static_cast<std::int32_t>(p);
         fromQ.start = static_cast<std::int32_t>(q);
-        EXPECT_NE(BehaviourMoves(fromP), BehaviourMoves(fromQ)) << MachineText(minimal) << ": " << p << ", " << q;
+        EXPECT_NE(BehaviourMoves(fromP), BehaviourMoves(fromQ))
+            << MachineText(minimal) << ": " << p << ", " << q;
       }
     }
     samples.push_back({minimal, moves});
@@ -223,7 +244,8 @@ TEST(BehaviourTest, RandomMachinesAgreeWithBruteForce) {
       const bool sameMachine = samples[i].minimal == samples[j].minimal;
       // Two machines of n1 and n2 states that differ at all differ within
       // n1 + n2 - 2 trades; only then does a difference show within 12.
-      if (!sameMachine && samples[i].minimal.states.size() + samples[j].minimal.states.size() > 14) continue;
+      if (!sameMachine && samples[i].minimal.states.size() + samples[j].minimal.states.size() > 14)
+        continue;
       EXPECT_EQ(sameMachine, samples[i].moves == samples[j].moves)
           << MachineText(samples[i].minimal) << " vs " << MachineText(samples[j].minimal);
       ++(sameMachine ? alike : different);
@@ -243,7 +265,8 @@ struct Generation {
     return bots.back().get();
   }
   void Start(std::vector<std::pair<std::int16_t, std::int16_t>> quotas) {
-    for (std::size_t i = 0; i < bots.size(); ++i) bots[i]->Init(&sim, traders, quotas[i].first, quotas[i].second);
+    for (std::size_t i = 0; i < bots.size(); ++i)
+      bots[i]->Init(&sim, traders, quotas[i].first, quotas[i].second);
   }
 
   xchSimulation sim;
@@ -278,7 +301,8 @@ class BehaviourOfBotsTest : public testing::Test {
 
 TEST_F(BehaviourOfBotsTest, MinimalMachineMakesTheMovesOfGetAction) {
   std::mt19937 rng(5);
-  const std::pair<int, int> settings[] = {{1, 4}, {0, 0}, {0, 3}, {2, 2}, {3, 0}, {1, 8}, {2, 9}, {6, 3}};
+  const std::pair<int, int> settings[] = {{1, 4}, {0, 0}, {0, 3}, {2, 2},
+                                          {3, 0}, {1, 8}, {2, 9}, {6, 3}};
   for (auto [memory, stateBits] : settings) {
     xchTradeBot::SetMemory(static_cast<std::int16_t>(memory));
     xchTradeBot::SetStates(static_cast<std::int16_t>(1 << stateBits));
@@ -298,7 +322,8 @@ TEST_F(BehaviourOfBotsTest, MinimalMachineMakesTheMovesOfGetAction) {
         const std::size_t j = rng() % 2;
         const Behaviour::State& expected = minimal.states[static_cast<std::size_t>(state[j])];
         ASSERT_EQ(bot->GetAction(partners[j]), expected.cooperates ? 1 : 0)
-            << "M " << memory << ", S " << stateBits << ", trade " << trade << ": " << MachineText(minimal);
+            << "M " << memory << ", S " << stateBits << ", trade " << trade << ": "
+            << MachineText(minimal);
         const std::int16_t move = static_cast<std::int16_t>(rng() % 2);
         if (rng() % 2 == 0) {
           bot->Buy(partners[j], 0.0f, move);
