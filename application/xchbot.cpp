@@ -82,12 +82,15 @@ std::int16_t xchTradeBot::GetAction(xchTradeBot* bot) {
   program->SetState(info->state);
   std::int16_t move = program->Think(input, _Memory);
   program->GetState(info->state);
+  ++_counts.moves;
+  if (move > 0) ++_counts.cooperations;
   return move;
 }
 
 void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOffers,
                        std::int16_t maxAccepts) {
   _sim = sim;
+  _counts = TradeCounts{};
   _maxOffers = maxOffers;
   _maxAccepts = maxAccepts;
   _traderCount = traders.Count();
@@ -129,6 +132,7 @@ std::int32_t xchTradeBot::SubmitOffers() {
       r.offerStatus = 1;
       ++_offers;
       ++_offersMade;
+      ++_counts.offers;
       ++newOffers;
     }
     if (_offers == _maxOffers) break;
@@ -190,6 +194,7 @@ void xchTradeBot::OfferRejected(xchTradeBot* seller) {
   --_offers;
   _BookPayoff(info, payoff);
   ++info->numRefusals;
+  ++_counts.refusals;
   info->offerStatus = 2;
   UpdateExp(info);
 }
@@ -247,9 +252,14 @@ float xchTradeBot::CalcFitness() {
   return score;
 }
 
-void xchTradeBot::Dump() {
+float xchTradeBot::PrepareReport() {
   const float score = CalcFitness();
   _SortRecords(_traderList.get(), _traderCount);
+  return score;
+}
+
+void xchTradeBot::Dump() {
+  const float score = PrepareReport();
   std::printf("\n%s:sumTotPay=%+7.2f; numTotPay=%3d; numW=%3d; fit=%+6.2f", GetName(),
               static_cast<double>(_sumTotalPayoffs), _numTotalPayoffs, _wallflowerCount,
               static_cast<double>(score));

@@ -61,6 +61,15 @@ int compTraderInfo(const TraderInfo* a, const TraderInfo* b);
 // slightly negative down to -0.0001, is not.
 bool BelowZero(float expPayoff);
 
+// What a bot did in its generation, for the run's data files. Moves are its
+// own prisoner's-dilemma moves, one per game as buyer or as seller.
+struct TradeCounts {
+  std::int32_t moves = 0;
+  std::int32_t cooperations = 0;
+  std::int32_t offers = 0;
+  std::int32_t refusals = 0;  // its offers that were refused
+};
+
 class xchTradeBot : public evoPType {
  public:
   // Limits of the strategy size: the genome has 8 * 2^(M + S) bits, held in
@@ -126,6 +135,10 @@ class xchTradeBot : public evoPType {
   virtual float CalcFitness();
   // Prints the bot's report; leaves its partner list sorted.
   virtual void Dump();
+  // What Dump does apart from printing: the fitness and the sort, with the
+  // same draws, so that a run that leaves the report out runs the same.
+  // Returns the score.
+  float PrepareReport();
   // The record of bot, or null. Valid only until the next sort of the list.
   virtual TraderInfo* GetTraderInfo(xchTradeBot* bot);
   virtual std::int16_t IsBuyer() { return _maxOffers > 0 ? 1 : 0; }
@@ -140,6 +153,7 @@ class xchTradeBot : public evoPType {
   std::int32_t NumTotalPayoffs() const { return _numTotalPayoffs; }
   float SumTotalPayoffs() const { return _sumTotalPayoffs; }
   std::int32_t WallflowerCount() const { return _wallflowerCount; }
+  const TradeCounts& Counts() const { return _counts; }
 
  private:
   static std::int16_t _Memory;
@@ -176,6 +190,7 @@ class xchTradeBot : public evoPType {
   std::int32_t _wallflowerCount = 0;
   std::int32_t _numTotalPayoffs = 0;
   float _sumTotalPayoffs = 0.0f;
+  TradeCounts _counts;
   std::unique_ptr<TraderInfo[]> _traderList;
   // Only for a bot that sells: the offers received and not refused in this
   // trade cycle, the first _accepts records in use. A buyer offers to a
