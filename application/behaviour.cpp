@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "application/csv.h"
 #include "application/xchbot.h"
 #include "programs/fsm.h"
 
@@ -186,14 +187,6 @@ std::string MachineText(const Behaviour& b) {
 namespace {
 
 constexpr int kShownMoves = 10;
-constexpr const char* kStrategiesHeader =
-    "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
-
-std::string Unbracketed(const char* name) {
-  std::string s = name;
-  if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
-  return s;
-}
 
 const char* KindOf(xchTradeBot& bot) {
   if (!bot.IsSeller()) return "PureBuyer";
@@ -202,19 +195,18 @@ const char* KindOf(xchTradeBot& bot) {
 
 }  // namespace
 
-bool WriteStrategies(std::FILE* out, evoList& traders) {
-  bool ok = std::fputs(kStrategiesHeader, out) >= 0;
-  traders.First();
-  while (evoObject* t = traders.Next()) {
-    auto* bot = static_cast<xchTradeBot*>(t);
-    const Behaviour minimal = Minimal(BehaviourOf(MachineOf(*bot)));
-    const std::string row = Unbracketed(bot->GetName()) + ',' + KindOf(*bot) + ',' +
-                            std::to_string(minimal.states.size()) + ',' + NameOf(minimal) + ',' +
-                            MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
-                            MovesAgainst(minimal, Named("AllD"), kShownMoves) + ',' +
-                            MovesAgainst(minimal, Named("TitForTat"), kShownMoves) + ',' +
-                            MachineText(minimal) + '\n';
-    ok = std::fputs(row.c_str(), out) >= 0 && ok;
+std::string StrategiesHeader() {
+  return "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
+}
+
+std::string StrategyRow(xchTradeBot& bot) {
+  std::string name = bot.GetName();
+  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+    name = name.substr(1, name.size() - 2);
   }
-  return std::fflush(out) == 0 && std::ferror(out) == 0 && ok;
+  const Behaviour minimal = Minimal(BehaviourOf(MachineOf(bot)));
+  return CsvField(name) + ',' + KindOf(bot) + ',' + std::to_string(minimal.states.size()) + ',' +
+         NameOf(minimal) + ',' + MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
+         MovesAgainst(minimal, Named("AllD"), kShownMoves) + ',' +
+         MovesAgainst(minimal, Named("TitForTat"), kShownMoves) + ',' + MachineText(minimal) + '\n';
 }

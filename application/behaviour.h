@@ -14,11 +14,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#include "foundation/list.h"
 
 class evoFSM;
 class xchTradeBot;
@@ -92,12 +89,11 @@ std::string MovesAgainst(const Behaviour& trader, const Behaviour& partner, int 
 // field needs no quoting.
 std::string MachineText(const Behaviour& b);
 
-// Writes one CSV line per trader of traders, in list order, after the
-// header trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,
-// moves_vs_TitForTat,machine: the bot's name without brackets, its kind
-// (PureBuyer, PureSeller, BuyerSeller, from its quotas as in its name), the
-// size, name, first 10 moves
-// against the three partners and text of its minimal machine. Returns false
-// when writing failed. REQUIRES: traders holds initialised xchTradeBots.
-// Moves the list's cursor; changes nothing else.
-bool WriteStrategies(std::FILE* out, evoList& traders);
+// The strategies file's header line: trader,kind,states,behaviour,
+// moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine.
+std::string StrategiesHeader();
+// The bot's line of the strategies file: its name without brackets, its
+// kind (PureBuyer, PureSeller, BuyerSeller, from its quotas as in its name),
+// the number of states, name, first 10 moves against AllC, AllD and
+// TitForTat, and text of its minimal machine. REQUIRES: bot initialised.
+std::string StrategyRow(xchTradeBot& bot);

@@ -1,6 +1,5 @@
 #include "application/behaviour.h"
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -336,14 +335,7 @@ TEST_F(BehaviourOfBotsTest, MinimalMachineMakesTheMovesOfGetAction) {
   }
 }
 
-std::string Read(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
-
-TEST_F(BehaviourOfBotsTest, StrategiesFileHasOneRowPerTraderInListOrderAndDrawsNothing) {
+TEST_F(BehaviourOfBotsTest, StrategyRowsNameKindAndBehaviourAndDrawNothing) {
   xchTradeBot::SetMemory(1);
   xchTradeBot::SetStates(16);
   Generation gen;
@@ -352,20 +344,17 @@ TEST_F(BehaviourOfBotsTest, StrategiesFileHasOneRowPerTraderInListOrderAndDrawsN
   gen.Add(Genome({}));                        // AllD
   gen.Add(Genome({0x03, 0x03, 0x00, 0x00}));  // c, then d, then c again, whatever the partner does
   gen.Start({{1, 0}, {0, 1}, {1, 1}});
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(CountDraws([&] { EXPECT_TRUE(WriteStrategies(out, gen.traders)); }), 0);
-  EXPECT_EQ(Read(out),
+  std::string file;
+  EXPECT_EQ(CountDraws([&] {
+              file = StrategiesHeader();
+              for (auto& bot : gen.bots) file += StrategyRow(*bot);
+            }),
+            0);
+  EXPECT_EQ(file,
             "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n"
             "PureBuyer 1,PureBuyer,2,TitForTat,cccccccccc,cddddddddd,cccccccccc,c0/1 d0/1\n"
             "PureSeller 1,PureSeller,1,AllD,dddddddddd,dddddddddd,dddddddddd,d0/0\n"
             "BuyerSeller 1,BuyerSeller,2,other,cdcdcdcdcd,cdcdcdcdcd,cdcdcdcdcd,c1/1 d0/0\n");
-  std::fclose(out);
-
-  std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
-  EXPECT_FALSE(WriteStrategies(full, gen.traders));
-  std::fclose(full);
 }
 
 }  // namespace
