@@ -65,8 +65,7 @@ Command ParseOptions(int argc, const char* const* argv, Options* options, std::s
       app.add_option("--network", options->network,
                      "Write the last generation's partner records to FILE (CSV)"),
       app.add_option("--strategies", options->strategies,
-                     "Write the last generation's strategies, reduced to their behaviour, to FILE "
-                     "(CSV)")};
+                     "Write the last generation's strategies, as behaviours, to FILE (CSV)")};
   for (CLI::Option* output : outputs) output->type_name("FILE");
   bool noTraderReport = false;
   app.add_flag("--no-trader-report", noTraderReport,
