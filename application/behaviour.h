@@ -53,12 +53,15 @@ struct Behaviour {
 
 // The behaviour machine of a trader: one state per (machine state, partner's
 // last M moves), numbered like the table entry it reads, so state
-// s * 2^M + h; it starts at (0, all cooperation). REQUIRES: a table of
+// s * 2^M + h; it starts at (0, all cooperation). The entry picks the next
+// machine state before the partner's move of the trade is known, so the two
+// successors of a state differ only in their history. REQUIRES: a table of
 // 2^(M + S) entries.
 Behaviour BehaviourOf(const TraderMachine& machine);
 
 // The minimal machine that behaves like b: its reachable states with
-// equivalent ones merged (Moore's partition refinement), numbered
+// equivalent ones merged (Moore's partition refinement: at most n rounds
+// of n log n for n reachable states, and n <= 2^11 here), numbered
 // breadth-first from the start, the successor after a cooperation before
 // the one after a defection; so it starts at 0. Two machines behave alike
 // against every sequence of partner moves exactly when their minimal
