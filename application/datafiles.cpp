@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "application/behaviour.h"
 #include "application/csv.h"
 #include "application/xchbot.h"
 
@@ -137,5 +138,12 @@ bool WriteNetwork(DataFile& file, evoList& traders, std::string* error) {
     }
     file.Write(rows);
   }
+  return file.Close(error);
+}
+
+bool WriteStrategies(DataFile& file, evoList& traders, std::string* error) {
+  file.Write(StrategiesHeader());
+  traders.First();
+  while (evoObject* t = traders.Next()) file.Write(StrategyRow(*static_cast<xchTradeBot*>(t)));
   return file.Close(error);
 }

@@ -1,5 +1,6 @@
 // The data files of a run: per-generation metrics, written as the run goes,
-// and the last generation's partner records, written when it completes.
+// and the last generation's partner records and strategies, written when it
+// completes.
 //
 // A data file is created (or emptied) before the run starts, so that a name
 // that cannot be created stops the program before any work. Every write is
@@ -63,3 +64,8 @@ std::string MetricsRows(std::int32_t generation, const std::vector<KindSummary>&
 // own, traders and records in the order the report shows them. REQUIRES: the
 // traders' report sorts done (the final AssessFitness). False as Close.
 bool WriteNetwork(DataFile& file, evoList& traders, std::string* error);
+
+// Writes the strategies file, header and one row per trader in list order
+// (see behaviour.h). Makes no random draw and changes no trader. False as
+// Close.
+bool WriteStrategies(DataFile& file, evoList& traders, std::string* error);

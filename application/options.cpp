@@ -63,7 +63,9 @@ Command ParseOptions(int argc, const char* const* argv, Options* options, std::s
   std::vector<CLI::Option*> outputs = {
       app.add_option("--metrics", options->metrics, "Write per-generation metrics to FILE (CSV)"),
       app.add_option("--network", options->network,
-                     "Write the last generation's partner records to FILE (CSV)")};
+                     "Write the last generation's partner records to FILE (CSV)"),
+      app.add_option("--strategies", options->strategies,
+                     "Write the last generation's strategies, as behaviours, to FILE (CSV)")};
   for (CLI::Option* output : outputs) output->type_name("FILE");
   bool noTraderReport = false;
   app.add_flag("--no-trader-report", noTraderReport,
@@ -135,5 +137,6 @@ std::string CheckFiles(const Options& options) {
   files.emplace_back("--config", &options.config);
   if (!options.metrics.empty()) files.emplace_back("--metrics", &options.metrics);
   if (!options.network.empty()) files.emplace_back("--network", &options.network);
+  if (!options.strategies.empty()) files.emplace_back("--strategies", &options.strategies);
   return SameFile(files);
 }

@@ -12,6 +12,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sets;  // KEY, VALUE in command-line order
   std::string metrics;     // empty: not written
   std::string network;
+  std::string strategies;
   bool traderReport = true;
 };
 

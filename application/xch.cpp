@@ -48,6 +48,7 @@ int PrintText(const std::string& text) {
 struct DataFiles {
   DataFile metrics;
   DataFile network;
+  DataFile strategies;
 };
 
 // Creates the data files the options name. "" or the usage error.
@@ -57,6 +58,9 @@ std::string OpenDataFiles(const Options& options, DataFiles* files) {
     if (!files->metrics.Open(options.metrics, &error)) return error;
   }
   if (!options.network.empty() && !files->network.Open(options.network, &error)) return error;
+  if (!options.strategies.empty() && !files->strategies.Open(options.strategies, &error)) {
+    return error;
+  }
   return "";
 }
 
@@ -97,6 +101,10 @@ int Run(const Options& options, DataFiles& files) {
   if (files.network.IsOpen() && !WriteNetwork(files.network, simulation.TraderList(), &error)) {
     return WriteError(error);
   }
+  if (files.strategies.IsOpen() &&
+      !WriteStrategies(files.strategies, simulation.TraderList(), &error)) {
+    return WriteError(error);
+  }
   return 0;
 }
 
@@ -119,6 +127,7 @@ int Main(int argc, char** argv) {
   if (std::string problem = OpenDataFiles(options, &files); !problem.empty()) {
     files.metrics.Discard();
     files.network.Discard();
+    files.strategies.Discard();
     return UsageError(problem);
   }
   return Run(options, files);

@@ -147,6 +147,10 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--network xch.ini", "--config and --network name the same file 'xch.ini'"},
       {"--metrics no/such/dir/m.csv", "cannot create 'no/such/dir/m.csv': No such file or directory"},
       {"--metrics m.csv --network no/such/n.csv", "cannot create 'no/such/n.csv': No such file or directory"},
+      {"--strategies", "--strategies: 1 required FILE missing"},
+      {"--strateges s.csv", "unknown option '--strateges'; did you mean '--strategies'?"},
+      {"--network s.csv --strategies s.csv", "--network and --strategies name the same file 's.csv'"},
+      {"--metrics m.csv --strategies no/such/s.csv", "cannot create 'no/such/s.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -163,6 +167,7 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.out, testing::HasSubstr("--set KEY=VALUE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--no-trader-report"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--strategies FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -185,6 +190,38 @@ TEST_F(XchTest, SetWinsOverTheFileAndConfigReadsAnotherFile) {
   EXPECT_THAT(Run("--set GMax=0").out, testing::HasSubstr("GMax=0, IMax=10\n"));
 }
 
+// The strategies file: one row per trader of the report's per-trader
+// section, in its order, each row's machine of the size and, where named,
+// the form the row says.
+void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::string& report) {
+  std::vector<std::string> traders;  // as the per-trader section names them
+  for (const std::string& line : Lines(report)) {
+    if (line.rfind("[", 0) == 0 && line.find("]:sumTotPay=") != std::string::npos) {
+      traders.push_back(line.substr(1, line.find(']') - 1));
+    }
+  }
+  const std::map<std::string, std::string> named = {
+      {"AllC", "c0/0"},           {"AllD", "d0/0"},
+      {"TitForTat", "c0/1 d0/1"}, {"SuspiciousTitForTat", "d1/0 c1/0"},
+      {"Grim", "c0/1 d1/1"},      {"WinStayLoseShift", "c0/1 d1/0"},
+      {"TitForTwoTats", "c0/1 c0/2 d0/2"}};
+  const std::vector<std::string> rows = Lines(file);
+  ASSERT_EQ(rows.size(), traders.size() + 1);
+  EXPECT_EQ(rows[0],
+            "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 8u) << rows[i];
+    EXPECT_EQ(f[0], traders[i - 1]);
+    EXPECT_EQ(f[1], f[0].substr(0, f[0].find(' ')));
+    EXPECT_EQ(std::to_string(std::count(f[7].begin(), f[7].end(), ' ') + 1), f[2]) << rows[i];
+    if (f[3] != "other") {
+      EXPECT_EQ(f[7], named.at(f[3])) << rows[i];
+    }
+    for (int m = 4; m <= 6; ++m) EXPECT_THAT(f[m], testing::MatchesRegex("[cd]{10}")) << rows[i];
+  }
+}
+
 // Every golden case: the options leave the report as it is; the metrics
 // repeat the report's score lines; the network's records add up to the last
 // generation's metrics.
@@ -194,15 +231,17 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     UseCase(caseDir);
     const Result plain = Run("");
     const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
-    const Result all = Run(config + "--metrics m.csv --network n.csv");
+    const Result all = Run(config + "--metrics m.csv --network n.csv --strategies s.csv");
     EXPECT_EQ(Masked(all.out), Masked(plain.out));
     EXPECT_EQ(all.err, plain.err);
     EXPECT_EQ(all.status, plain.status);
-    const Result brief = Run("--no-trader-report --metrics m2.csv --network n2.csv");
+    const Result brief =
+        Run("--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv");
     EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
     EXPECT_EQ(brief.status, plain.status);
     EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
     EXPECT_EQ(Read(dir / "n.csv"), Read(dir / "n2.csv"));
+    EXPECT_EQ(Read(dir / "s.csv"), Read(dir / "s2.csv"));
 
     // Score lines, generation by generation, as the report prints them.
     std::vector<std::string> reported;
@@ -253,6 +292,7 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     }
     for (const auto& [kind, row] : last) EXPECT_EQ(std::stoll(row[6]), trades[kind]) << kind;
     EXPECT_EQ(std::stoll(last["all"][7]), cooperations["all"]);
+    ExpectStrategiesAgreeWithTheReport(Read(dir / "s.csv"), plain.out);
   }
 }
 
@@ -267,6 +307,9 @@ TEST_F(XchTest, WriteErrorsFail) {
   Result network = Run("--network /dev/full");
   EXPECT_EQ(network.status, 1);
   EXPECT_EQ(network.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result strategies = Run("--strategies /dev/full");
+  EXPECT_EQ(strategies.status, 1);
+  EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
   EXPECT_TRUE(fs::exists("/dev/full"));
   // A closed pipe ends the program by its signal, as it ends any other.
   const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY
