@@ -28,5 +28,5 @@ std::string ParseCsv(std::string_view text, const std::string& name, CsvTable* t
 // ReadWholeFile, then ParseCsv.
 std::string ReadCsv(const std::filesystem::path& path, CsvTable* table);
 
-// The fields of rows joined as CSV lines (CsvField), "\n" after each.
+// The fields as one CSV line (each through CsvField), ending in "\n".
 std::string CsvLine(const std::vector<std::string>& fields);

@@ -38,8 +38,7 @@ class Pool {
     Clock::time_point heartbeat = Clock::now(), revisit = Clock::now();
     for (;;) {
       if (!Stopping()) StartRuns();
-      if (!Stopping() && _children.size() < static_cast<std::size_t>(_jobs) &&
-          Clock::now() - revisit >= kRevisit) {
+      if (!Stopping() && HasRoom() && Clock::now() - revisit >= kRevisit) {
         Revisit();
         revisit = Clock::now();
       }
@@ -59,39 +58,39 @@ class Pool {
  private:
   bool Stopping() const { return _signal != 0 || _error; }
 
+  bool HasRoom() const { return _children.size() < static_cast<std::size_t>(_jobs) && !_error; }
+
   void StartRuns() {
-    while (_children.size() < static_cast<std::size_t>(_jobs) && _next < _todo.size() && !_error) {
-      const int run = _todo[_next++];
-      if (!TryStart(run)) continue;
-    }
+    while (HasRoom() && _next < _todo.size()) TryStart(_todo[_next++], &_elsewhere);
   }
 
-  // Runs held elsewhere: done by now, or stale and taken over.
+  // Runs held elsewhere when last looked at: done by now, or stale and taken
+  // over.
   void Revisit() {
     std::vector<int> still;
     for (int run : _elsewhere) {
-      if (_children.size() >= static_cast<std::size_t>(_jobs) || _error) {
+      if (HasRoom()) {
+        TryStart(run, &still);
+      } else {
         still.push_back(run);
-      } else if (!TryStart(run, &still)) {
-        continue;
       }
     }
     _elsewhere = std::move(still);
   }
 
   // Claims and starts run unless it is done; a run another worker holds goes
-  // to held (by default the runs to revisit). Returns whether it started.
-  bool TryStart(int run, std::vector<int>* held = nullptr) {
+  // to held.
+  void TryStart(int run, std::vector<int>* held) {
     const fs::path runDir = RunDir(_dir, run);
-    if (CountIfDone(runDir)) return false;
+    if (CountIfDone(runDir)) return;
     std::string error;
     switch (TakeClaim(runDir, &error)) {
       case ClaimResult::kHeld:
-        (held != nullptr ? *held : _elsewhere).push_back(run);
-        return false;
+        held->push_back(run);
+        return;
       case ClaimResult::kError:
         Fail(error);
-        return false;
+        return;
       case ClaimResult::kTaken:
         break;
     }
@@ -100,16 +99,15 @@ class Pool {
     if (bool failed = false; IsDone(runDir, &failed)) {
       _progress.RunDone(failed, false);
       ReleaseClaim(runDir);
-      return false;
+      return;
     }
     const pid_t pid = StartRun(_setup, runDir, &error);
     if (pid < 0) {
       ReleaseClaim(runDir);
       Fail(error);
-      return false;
+      return;
     }
     _children[pid] = run;
-    return true;
   }
 
   bool CountIfDone(const fs::path& runDir) {
