@@ -58,13 +58,13 @@ std::string Fill(const fs::path& work, const std::string& studyText, const std::
   return WriteNewFile(work / "plan.csv", planCsv);
 }
 
-// Moves the prepared study into dir: at once when dir does not exist or is
-// an empty directory rename can replace; otherwise entry by entry, plan.csv
-// last.
+// Moves the prepared study into dir: at once when dir does not exist yet;
+// into an existing (empty) dir entry by entry, plan.csv last, since
+// renaming over it would leave whoever stands in it in a deleted directory.
 std::string Install(const fs::path& work, const fs::path& dir) {
-  if (::rename(work.c_str(), dir.c_str()) == 0) return "";
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
+  if (!fs::exists(dir, ec)) {
+    if (::rename(work.c_str(), dir.c_str()) == 0) return "";
     return "cannot create " + dir.string() + ": " + std::strerror(errno);
   }
   for (const char* entry : {"runs", "study.toml", "plan.csv"}) {

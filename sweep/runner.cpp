@@ -57,6 +57,8 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
     const int out = ::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0) {
+      if (out > 2) ::close(out);
+      if (err > 2) ::close(err);
       // Here rather than in the worker, which would write the files of
       // every run one after the other.
       const int file = ::open("version.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -67,7 +69,7 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
         ::_exit(127);
       }
       const int in = ::open("/dev/null", O_RDONLY);
-      if (in >= 0) ::dup2(in, 0);
+      if (in >= 0 && ::dup2(in, 0) >= 0 && in > 2) ::close(in);
       ::execv(xch, argv);
       static const char failed[] = "xch-sweep: cannot start xch\n";
       if (::write(2, failed, sizeof failed - 1) < 0) ::_exit(127);
