@@ -139,13 +139,14 @@ std::string AskVersion(const fs::path& xch, std::string* version) {
   *version = FirstLine(out);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || version->empty()) {
     return xch.string() + " --version did not answer with its version; is it an xch with " +
-           "--metrics and --network?";
+           "--metrics, --network and --strategies?";
   }
   return "";
 }
 
 std::vector<std::string> XchArguments(const XchSetup& setup) {
-  std::vector<std::string> args = {"--metrics", "metrics.csv", "--network", "network.csv"};
+  std::vector<std::string> args = {"--metrics", "metrics.csv", "--network", "network.csv",
+                                   "--strategies", "strategies.csv"};
   if (!setup.fullReport) args.push_back("--no-trader-report");
   return args;
 }
@@ -175,8 +176,9 @@ RunResult FinishRun(const fs::path& runDir, int waitStatus) {
   std::string done;
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
     std::error_code ec;
-    if (!fs::exists(runDir / "metrics.csv", ec) || !fs::exists(runDir / "network.csv", ec)) {
-      result.message = run + ": xch ended without writing metrics.csv and network.csv";
+    if (!fs::exists(runDir / "metrics.csv", ec) || !fs::exists(runDir / "network.csv", ec) ||
+        !fs::exists(runDir / "strategies.csv", ec)) {
+      result.message = run + ": xch ended without writing metrics.csv, network.csv and strategies.csv";
     } else {
       done = "ok\n";
     }

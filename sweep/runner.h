@@ -3,7 +3,7 @@
 //
 //   runs/<run>/report.txt   xch's standard output
 //   runs/<run>/stderr.txt   its standard error
-//   runs/<run>/metrics.csv, network.csv   its data files
+//   runs/<run>/metrics.csv, network.csv, strategies.csv   its data files
 //   runs/<run>/version.txt  the `xch --version` that ran it (written as it
 //                           starts)
 //   runs/<run>/done         "ok", or "failed" and the diagnostic lines

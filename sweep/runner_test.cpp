@@ -38,6 +38,7 @@ class RunnerTest : public ::testing::Test {
     if (dataFiles) {
       std::ofstream(_run / "metrics.csv") << "generation\n";
       std::ofstream(_run / "network.csv") << "trader\n";
+      std::ofstream(_run / "strategies.csv") << "trader\n";
     }
     return FinishRun(_run, waitStatus);
   }
@@ -91,7 +92,7 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
       {W_EXITCODE(127, 0), "xch-sweep: cannot start xch\n", false, Outcome::kError,
        "run 7: cannot start xch"},
       {W_EXITCODE(0, 0), "", false, Outcome::kError,
-       "run 7: xch ended without writing metrics.csv and network.csv"},
+       "run 7: xch ended without writing metrics.csv, network.csv and strategies.csv"},
   };
   for (const Case& c : cases) {
     const RunResult result = Finish(c.status, c.stderrText, c.dataFiles);
@@ -128,11 +129,13 @@ TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
 
 TEST(XchArgumentsTest, DataFilesAlwaysTheTradersReportOnRequest) {
   XchSetup setup;
-  EXPECT_EQ(XchArguments(setup), (std::vector<std::string>{"--metrics", "metrics.csv", "--network",
-                                                           "network.csv", "--no-trader-report"}));
+  EXPECT_EQ(XchArguments(setup),
+            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
+                                      "--strategies", "strategies.csv", "--no-trader-report"}));
   setup.fullReport = true;
   EXPECT_EQ(XchArguments(setup),
-            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv"}));
+            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
+                                      "--strategies", "strategies.csv"}));
 }
 
 }  // namespace
