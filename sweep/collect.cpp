@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "sweep/census.h"
 #include "sweep/csvtable.h"
 #include "sweep/files.h"
 #include "sweep/plan.h"
@@ -41,19 +42,14 @@ bool ToNumber(const std::string& text, double* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Shortest text that reads back as the same double.
-std::string Number(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // mean,sd,ci_low,ci_high of values: all empty without values, the last
 // three empty for one value.
 std::string Figures(const std::vector<double>& values) {
   if (values.empty()) return ",,,";
   const SampleSummary s = Summarize(values);
-  if (!s.HasSpread()) return Number(s.mean) + ",,,";
-  return Number(s.mean) + "," + Number(s.sd) + "," + Number(s.ciLow) + "," + Number(s.ciHigh);
+  if (!s.HasSpread()) return CsvNumber(s.mean) + ",,,";
+  return CsvNumber(s.mean) + "," + CsvNumber(s.sd) + "," + CsvNumber(s.ciLow) + "," +
+         CsvNumber(s.ciHigh);
 }
 
 std::string Header(const StudyPlan& plan, const std::vector<std::string>& tail) {
@@ -74,10 +70,43 @@ class Collector {
  public:
   Collector(const fs::path& dir, const StudyPlan& plan)
       : _dir(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
-        _results(dir / "results.csv") {}
+        _census(plan.points), _results(dir / "results.csv") {}
 
-  // Adds one run's metrics to results.csv and to its point's cells.
+  // Adds one run's metrics to results.csv and to its point's cells, and its
+  // strategies to the census; a run without strategies is only noted.
   std::string Add(const PlannedRun& run) {
+    if (std::string error = AddMetrics(run); !error.empty()) return error;
+    const fs::path strategies = RunDir(_dir, run.run) / "strategies.csv";
+    std::error_code ec;
+    if (!fs::exists(strategies, ec) && !ec) {
+      _withoutStrategies.push_back(run.run);
+      return "";
+    }
+    return _census.Add(strategies, run.point);
+  }
+
+  // The runs added without a strategies file.
+  const std::vector<int>& WithoutStrategies() const { return _withoutStrategies; }
+
+  // Writes the three tables through temporary files, all of them complete
+  // and synced before the first is renamed into place, so that a full disk
+  // leaves every table as it was.
+  std::string Finish() {
+    if (_header.empty()) _results.Write(Header(_plan, {}));
+    AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv");
+    summary.Write(SummaryText());
+    strategies.Write(CensusText());
+    for (AtomicFile* file : {&_results, &summary, &strategies}) {
+      if (std::string error = file->Close(); !error.empty()) return error;
+    }
+    for (AtomicFile* file : {&summary, &strategies, &_results}) {
+      if (std::string error = file->Commit(); !error.empty()) return error;
+    }
+    return "";
+  }
+
+ private:
+  std::string AddMetrics(const PlannedRun& run) {
     const fs::path file = RunDir(_dir, run.run) / "metrics.csv";
     CsvTable metrics;
     if (std::string error = ReadCsv(file, &metrics); !error.empty()) return error;
@@ -117,40 +146,49 @@ class Collector {
     return "";
   }
 
-  // Writes summary.csv and results.csv, the latter only once the former is
-  // in place, so that a full disk leaves neither changed or both whole.
-  std::string Finish() {
-    if (_header.empty()) _results.Write(Header(_plan, {}));
-    if (std::string error = _results.Close(); !error.empty()) return error;
+  // The grid values of each point, from its first run in the plan.
+  std::vector<std::string> PointKeys() const {
+    std::vector<std::string> keys(_points.size());
+    for (const PlannedRun& run : _plan.runs) {
+      std::string& key = keys[static_cast<std::size_t>(run.point - 1)];
+      if (!key.empty()) continue;
+      std::vector<std::string> fields = {std::to_string(run.point)};
+      fields.insert(fields.end(), run.values.begin(), run.values.end());
+      key = Prefix(fields);
+    }
+    return keys;
+  }
+
+  std::string SummaryText() const {
     std::vector<std::string> header = {"point"};
     header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
     std::string summary = Prefix(header) + kSummaryColumns + "\n";
-    std::vector<const PlannedRun*> firstRun(_points.size(), nullptr);
-    for (const PlannedRun& run : _plan.runs) {
-      const PlannedRun*& first = firstRun[static_cast<std::size_t>(run.point - 1)];
-      if (first == nullptr) first = &run;
-    }
+    const std::vector<std::string> keys = PointKeys();
     for (std::size_t p = 0; p < _points.size(); ++p) {
-      std::vector<std::string> key = {std::to_string(p + 1)};
-      key.insert(key.end(), firstRun[p]->values.begin(), firstRun[p]->values.end());
       for (const Cell& cell : _points[p].cells) {
-        std::vector<std::string> fields = key;
-        fields.push_back(cell.generation);
-        fields.push_back(cell.kind);
-        fields.push_back(std::to_string(cell.scores.size()));
-        summary += Prefix(fields) + Figures(cell.scores) + "," + Figures(cell.coopRates) + "\n";
+        summary += keys[p] + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
+                   Figures(cell.scores) + "," + Figures(cell.coopRates) + "\n";
       }
     }
-    if (std::string error = WriteFileAtomically(_dir / "summary.csv", summary); !error.empty()) {
-      return error;
-    }
-    return _results.Commit();
+    return summary;
   }
 
- private:
+  std::string CensusText() const {
+    std::vector<std::string> header = {"point"};
+    header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
+    std::string census = Prefix(header) + kCensusColumns + "\n";
+    const std::vector<std::string> keys = PointKeys();
+    for (std::size_t p = 0; p < _points.size(); ++p) {
+      census += _census.Rows(static_cast<int>(p + 1), keys[p]);
+    }
+    return census;
+  }
+
   const fs::path& _dir;
   const StudyPlan& _plan;
   std::vector<PointCells> _points;
+  StrategyCensus _census;
+  std::vector<int> _withoutStrategies;
   AtomicFile _results;
   std::vector<std::string> _header;
 };
@@ -184,14 +222,26 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
     if (state != RunState::kDone) continue;
     if (std::string error = collector.Add(run); !error.empty()) return error;
   }
+  const std::vector<int>& bare = collector.WithoutStrategies();
+  if (!bare.empty() && !partial) {
+    return (RunDir(dir, bare.front()) / "strategies.csv").string() + " does not exist; " +
+           std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
+           " done runs have no strategies.csv (" + RunList(bare) +
+           "), as runs done before xch-sweep recorded strategies: collect the others' with --partial";
+  }
   if (std::string error = collector.Finish(); !error.empty()) return error;
   *note = "collected " + std::to_string(status.done) + " of " + std::to_string(plan.runs.size()) +
-          " runs into " + (dir / "results.csv").string() + " and " + (dir / "summary.csv").string();
+          " runs into " + (dir / "results.csv").string() + ", " + (dir / "summary.csv").string() +
+          " and " + (dir / "strategies.csv").string();
   if (!failed.empty()) {
     *note += "; " + std::to_string(failed.size()) + " failed runs left out: " + RunList(failed);
   }
   if (!left.empty()) {
     *note += "; " + std::to_string(left.size()) + " unfinished runs left out: " + RunList(left);
+  }
+  if (!bare.empty()) {
+    *note += "; " + std::to_string(bare.size()) +
+             " runs without strategies.csv left out of strategies.csv: " + RunList(bare);
   }
   return "";
 }

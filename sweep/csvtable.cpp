@@ -1,5 +1,7 @@
 #include "sweep/csvtable.h"
 
+#include <charconv>
+
 #include "application/csv.h"
 #include "sweep/files.h"
 
@@ -82,6 +84,11 @@ std::string ReadCsv(const std::filesystem::path& path, CsvTable* table) {
   std::string text;
   if (std::string error = ReadWholeFile(path, &text); !error.empty()) return error;
   return ParseCsv(text, path.string(), table);
+}
+
+std::string CsvNumber(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 std::string CsvLine(const std::vector<std::string>& fields) {

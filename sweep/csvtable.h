@@ -28,5 +28,9 @@ std::string ParseCsv(std::string_view text, const std::string& name, CsvTable* t
 // ReadWholeFile, then ParseCsv.
 std::string ReadCsv(const std::filesystem::path& path, CsvTable* table);
 
+// The shortest text that reads back as the same double, as the tables of a
+// study write their figures.
+std::string CsvNumber(double value);
+
 // The fields as one CSV line (each through CsvField), ending in "\n".
 std::string CsvLine(const std::vector<std::string>& fields);
