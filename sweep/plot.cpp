@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "application/behaviour.h"
 #include "sweep/csvtable.h"
 #include "sweep/files.h"
 #include "sweep/plan.h"
@@ -507,6 +508,177 @@ void WriteHeatmap(const fs::path& staging, const Plan& plan, const std::vector<S
   WriteText(staging / (name + ".gp"), gp.str());
 }
 
+// ---------------------------------------------------------------- strategies
+
+// One row of strategies.csv: a behaviour's traders among a point's traders
+// of one kind.
+struct CensusRow {
+  int point;
+  std::string kind;
+  std::string behaviour;  // a name, a machine's text or "other"
+  std::string share;
+};
+
+std::vector<CensusRow> ReadCensus(const fs::path& path, const Plan& plan) {
+  const Table table = LoadTable(path);
+  const std::size_t point = table.Column("point"), kind = table.Column("kind"),
+                    behaviour = table.Column("behaviour"), traders = table.Column("traders"),
+                    share = table.Column("share");
+  std::vector<CensusRow> rows;
+  for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
+    const long long number = WholeNumber(table, i, point);
+    if (!plan.Has(number)) {
+      throw PlotError(table.Where(i) + ": point " + std::to_string(number) + " is not in plan.csv");
+    }
+    const std::string& kindName = table.csv.rows[i][kind];
+    if (kindName == "all" || !IsKind(kindName)) {
+      throw PlotError(table.Where(i) + ": kind \"" + kindName +
+                      "\" is not PureBuyer, PureSeller or BuyerSeller");
+    }
+    if (table.csv.rows[i][behaviour].empty()) throw PlotError(table.Where(i) + ": no behaviour");
+    WholeNumber(table, i, traders);
+    const std::string value = RealOrEmpty(table, i, share);
+    if (value.empty()) throw PlotError(table.Where(i) + ": no share");
+    rows.push_back({static_cast<int>(number), kindName, table.csv.rows[i][behaviour], value});
+  }
+  return rows;
+}
+
+// Where a behaviour stands in the stack: the named ones in their fixed
+// order, then the machines, then the rest of them.
+std::size_t Rank(const std::string& behaviour) {
+  const std::vector<NamedBehaviour>& named = NamedBehaviours();
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (behaviour == named[i].name) return i;
+  }
+  return behaviour == "other" ? named.size() + 1 : named.size();
+}
+
+// The segments of a kind's bars, bottom first: every behaviour some point
+// lists, in the order of strategies.csv, machines in the order they first
+// appear.
+std::vector<std::string> Segments(const std::vector<CensusRow>& rows, const std::string& kind) {
+  std::vector<std::string> segments;
+  for (const CensusRow& row : rows) {
+    if (row.kind == kind &&
+        std::find(segments.begin(), segments.end(), row.behaviour) == segments.end()) {
+      segments.push_back(row.behaviour);
+    }
+  }
+  std::stable_sort(segments.begin(), segments.end(),
+                   [](const std::string& a, const std::string& b) { return Rank(a) < Rank(b); });
+  return segments;
+}
+
+// Named behaviours keep their colour in every chart; machines get pale
+// hues spread over the wheel, alternately lighter, so that neighbours in a
+// bar differ; the rest is light grey.
+std::string SegmentColour(const std::string& behaviour, std::size_t machine, std::size_t machines) {
+  static const std::map<std::string, const char*> kNamed = {
+      {"AllC", "#2ca02c"},      {"AllD", "#d62728"},
+      {"TitForTat", "#1f77b4"}, {"SuspiciousTitForTat", "#9467bd"},
+      {"Grim", "#8c564b"},      {"WinStayLoseShift", "#ff7f0e"},
+      {"TitForTwoTats", "#17becf"}};
+  if (const auto it = kNamed.find(behaviour); it != kNamed.end()) return it->second;
+  if (behaviour == "other") return "#d9d9d9";
+  const double hue = 6.0 * static_cast<double>(machine) / static_cast<double>(machines);
+  const double value = machine % 2 == 0 ? 0.95 : 0.8, low = value * 0.55;
+  const double x = low + (value - low) * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
+  const int sector = static_cast<int>(hue);
+  const double rgb[6][3] = {{value, x, low}, {x, value, low}, {low, value, x},
+                            {low, x, value}, {x, low, value}, {value, low, x}};
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02x%02x%02x",
+                static_cast<unsigned>(std::lround(255 * rgb[sector][0])),
+                static_cast<unsigned>(std::lround(255 * rgb[sector][1])),
+                static_cast<unsigned>(std::lround(255 * rgb[sector][2])));
+  return colour;
+}
+
+// A point's tic label, one grid key a line, as a gnuplot string.
+std::string TicLabel(const Plan& plan, const Point& point) {
+  if (plan.keys.empty()) return Quoted("point " + std::to_string(point.number));
+  std::string label = "\"";
+  for (std::size_t k = 0; k < plan.keys.size(); ++k) {
+    const std::string line = Quoted(plan.keys[k] + "=" + point.values[k]);
+    label += (k > 0 ? "\\n" : "") + line.substr(1, line.size() - 2);
+  }
+  return label + "\"";
+}
+
+// strategies_<kind>.gp and .dat: one stacked bar per point, its segments
+// the shares of the behaviours of the kind's traders in the last generation.
+void WriteStrategyChart(const fs::path& staging, const Plan& plan,
+                        const std::vector<CensusRow>& rows, const std::string& kind) {
+  const std::string name = "strategies_" + kind;
+  const std::vector<std::string> segments = Segments(rows, kind);
+  std::ostringstream data;
+  data << "# Behaviours of " << KindTitle(kind)
+       << " in the last generation, their share of the kind's traders\n"
+       << "# over each point's runs: one line per point of the study, columns point,\n"
+       << "# its label, then one share per behaviour, as the bars stack them:\n";
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    data << "#   column " << s + 3 << ": " << segments[s] << "\n";
+  }
+  std::size_t bars = 0;
+  for (const Point& point : plan.points) {
+    std::vector<std::string> shares(segments.size(), "0");
+    bool listed = false;
+    for (const CensusRow& row : rows) {
+      if (row.point != point.number || row.kind != kind) continue;
+      listed = true;
+      shares[static_cast<std::size_t>(
+          std::find(segments.begin(), segments.end(), row.behaviour) - segments.begin())] = row.share;
+    }
+    if (!listed) continue;
+    ++bars;
+    data << point.number << ' ' << TicLabel(plan, point);
+    for (const std::string& share : shares) data << ' ' << share;
+    data << '\n';
+  }
+  // The key below the bars, in as many columns as its longest entry allows
+  // at about 8 pixels a character; the picture grows with its rows, and
+  // widens for a single column of long machines.
+  std::size_t longest = 0, machines = 0;
+  for (const std::string& segment : segments) {
+    longest = std::max(longest, segment.size());
+    if (Rank(segment) == NamedBehaviours().size()) ++machines;
+  }
+  const std::size_t width = std::max<std::size_t>(1100, 8 * longest + 140);
+  const std::size_t columns = std::clamp<std::size_t>(1000 / (8 * longest + 70), 1, 4);
+  const std::size_t keyRows = (segments.size() + columns - 1) / columns;
+  const std::string size =
+      std::to_string(width) + "," + std::to_string(520 + 20 * keyRows + 16 * plan.keys.size());
+  std::string plot = "plot ";
+  for (std::size_t s = 0, machine = 0; s < segments.size(); ++s) {
+    const bool isMachine = Rank(segments[s]) == NamedBehaviours().size();
+    plot += (s > 0 ? ", \\\n     \"\"" : Quoted(name + ".dat")) + " using " + std::to_string(s + 3) +
+            (s == 0 ? ":xtic(2)" : "") + " title " + Quoted(segments[s]) + " lc rgb " +
+            Quoted(SegmentColour(segments[s], machine, std::max<std::size_t>(machines, 1)));
+    if (isMachine) ++machine;
+  }
+  if (segments.empty()) plot = "set xrange [-1:1]\nplot NaN notitle";
+  const std::string title = "Behaviours of " + KindTitle(kind) + " in the last generation";
+  std::ostringstream gp;
+  gp << ScriptHead(title + ", one stacked bar per point of the study:\n# each behaviour's share "
+                           "of the kind's traders over the point's runs.",
+                   name)
+     << "set title " << Quoted(title) << " . \"\\n\" . "
+     << Quoted("share of the traders over each point's runs; the key lists the behaviours "
+               "bottom first, other machines by their text")
+     << "\n"
+     << "set ylabel \"Share of traders\"\nset yrange [0:1]\nset ytics 0.1\nset grid ytics\n"
+     << "set xrange [-0.6:" << (bars == 0 ? 0.6 : static_cast<double>(bars) - 0.4) << "]\n"
+     << "set style data histograms\nset style histogram rowstacked\n"
+     << "set style fill solid 1 border rgb \"white\"\nset boxwidth 0.7\n"
+     << "# The key below the bars; height makes room for the tic labels' lines.\n"
+     << "set key below Left reverse maxcols " << columns << " height " << plan.keys.size() + 1
+     << "\n"
+     << PngThenSvg(name, size, plot);
+  WriteText(staging / (name + ".dat"), data.str());
+  WriteText(staging / (name + ".gp"), gp.str());
+}
+
 // Colours of the trader kinds, and of an edge by its share of cooperative
 // moves (red: all defections, blue: all cooperations).
 const char* KindColour(const std::string& kind) {
@@ -749,9 +921,14 @@ void Plot(const fs::path& dir) {
     throw PlotError(dir.string() + " has no summary.csv: run xch-sweep collect " + dir.string() +
                     " first");
   }
+  if (!fs::exists(dir / "strategies.csv")) {
+    throw PlotError(dir.string() + " has no strategies.csv: run xch-sweep collect " + dir.string() +
+                    " again");
+  }
   const fs::path gnuplot = RequireTool("gnuplot", "gnuplot-nox");
   const fs::path dot = RequireTool("dot", "graphviz");
   const std::vector<SummaryRow> rows = ReadSummary(dir / "summary.csv", plan);
+  const std::vector<CensusRow> census = ReadCensus(dir / "strategies.csv", plan);
   std::string notes;
   const std::vector<Network> networks = ReadNetworks(dir, plan, &notes);
 
@@ -770,6 +947,13 @@ void Plot(const fs::path& dir) {
   if (plan.keys.size() == 2) {
     WriteHeatmap(staging.path(), plan, rows);
     charts.push_back("coop_rate_heatmap");
+  }
+  for (const char* kind : kKinds) {
+    if (std::none_of(census.begin(), census.end(), [&](const CensusRow& r) { return r.kind == kind; })) {
+      continue;
+    }
+    WriteStrategyChart(staging.path(), plan, census, kind);
+    charts.push_back(std::string("strategies_") + kind);
   }
   long long maxTrades = 1;
   for (const Network& network : networks) {

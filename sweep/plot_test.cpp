@@ -89,6 +89,24 @@ const char kNetwork[] =
     "PureSeller 2,BuyerSeller 1,4,1,0,4,1,1,c\n"
     "BuyerSeller 1,PureSeller 2,4,1,0,4,1,1,c\n";
 
+// The census of the study below: point 4 has none, BuyerSellers have none;
+// point 2 lists AllC, which goes first in every stack, after the other
+// points' named behaviours.
+const char kCensus[] =
+    "point,RefusalPayoff,BuyerQuota,kind,behaviour,traders,share\n"
+    "1,-1.6,1,PureBuyer,AllD,1,0.25\n"
+    "1,-1.6,1,PureBuyer,TitForTat,2,0.5\n"
+    "1,-1.6,1,PureBuyer,c0/1 d2/0 d1/1,1,0.25\n"
+    "1,-1.6,1,PureSeller,AllC,4,1\n"
+    "2,-1.6,2,PureBuyer,AllC,1,0.25\n"
+    "2,-1.6,2,PureBuyer,Grim,1,0.25\n"
+    "2,-1.6,2,PureBuyer,d1/0 d0/1,2,0.5\n"
+    "3,0,1,PureBuyer,AllD,2,0.5\n"
+    "3,0,1,PureBuyer,c0/1 d2/0 d1/1,1,0.25\n"
+    "3,0,1,PureBuyer,other,1,0.25\n"
+    "3,0,1,PureSeller,AllC,2,0.5\n"
+    "3,0,1,PureSeller,AllD,2,0.5\n";
+
 // A collected study of two grid keys, 2 x 2 points with two seeds each, over
 // three generations. Point 1's first run failed, point 2 ran once (no
 // intervals), point 4 has no completed run; BuyerSellers never moved.
@@ -125,6 +143,7 @@ class PlotTest : public ::testing::Test {
       }
     }
     Write(dir_ / "summary.csv", summary);
+    Write(dir_ / "strategies.csv", kCensus);
     Write(dir_ / "runs/1/done", "failed\nAssertion failed: 0, file POP, line 1\n");
     for (int run : {2, 3, 5, 6}) {
       Write(dir_ / "runs" / std::to_string(run) / "done", "ok\n");
@@ -158,7 +177,8 @@ class PlotTest : public ::testing::Test {
 const std::vector<std::string> kCharts = {
     "avg_score_PureBuyer",   "avg_score_PureSeller", "avg_score_BuyerSeller",
     "avg_score_all",         "coop_rate_PureBuyer",  "coop_rate_PureSeller",
-    "coop_rate_BuyerSeller", "coop_rate_all",        "coop_rate_heatmap"};
+    "coop_rate_BuyerSeller", "coop_rate_all",        "strategies_PureBuyer",
+    "strategies_PureSeller", "coop_rate_heatmap"};
 
 TEST_F(PlotTest, DrawsEveryChartAndNetworkAsPngAndSvgWithTheirScripts) {
   std::string errors;
@@ -179,7 +199,10 @@ TEST_F(PlotTest, DrawsEveryChartAndNetworkAsPngAndSvgWithTheirScripts) {
     EXPECT_TRUE(fs::exists(plots / (std::string(network) + ".dot")));
   }
   EXPECT_FALSE(fs::exists(plots / "network_point4.dot"));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"plan.csv", "plots", "runs", "summary.csv"}));
+  EXPECT_FALSE(fs::exists(plots / "strategies_BuyerSeller.gp"));
+  EXPECT_FALSE(fs::exists(plots / "strategies_all.gp"));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"plan.csv", "plots", "runs", "strategies.csv", "summary.csv"}));
 }
 
 TEST_F(PlotTest, LinesAreLabelledByGridValuesWithBandsWhereThereAreIntervals) {
@@ -204,6 +227,29 @@ TEST_F(PlotTest, LinesAreLabelledByGridValuesWithBandsWhereThereAreIntervals) {
               HasSubstr("set xtics (\"-1.6\" 0, \"0\" 1)"));
 }
 
+TEST_F(PlotTest, StrategyBarsStackEachPointsSharesInTheOrderOfTheCensus) {
+  ASSERT_EQ(Plot(), 0);
+  // One bar per point with a census, labelled by its grid values a line
+  // each; a behaviour a point does not list is 0 there.
+  const std::string data = Read(dir_ / "plots/strategies_PureBuyer.dat");
+  EXPECT_THAT(data, HasSubstr("#   column 3: AllC\n#   column 4: AllD\n#   column 5: TitForTat\n"
+                              "#   column 6: Grim\n#   column 7: c0/1 d2/0 d1/1\n"
+                              "#   column 8: d1/0 d0/1\n#   column 9: other\n"));
+  EXPECT_THAT(data, HasSubstr("\n1 \"RefusalPayoff=-1.6\\nBuyerQuota=1\" 0 0.25 0.5 0 0.25 0 0\n"
+                              "2 \"RefusalPayoff=-1.6\\nBuyerQuota=2\" 0.25 0 0 0.25 0 0.5 0\n"
+                              "3 \"RefusalPayoff=0\\nBuyerQuota=1\" 0 0.5 0 0 0.25 0 0.25\n"));
+  EXPECT_THAT(data, Not(HasSubstr("\n4 ")));
+  const std::string gp = Read(dir_ / "plots/strategies_PureBuyer.gp");
+  EXPECT_THAT(gp, HasSubstr("set style histogram rowstacked"));
+  EXPECT_THAT(gp, HasSubstr("\"strategies_PureBuyer.dat\" using 3:xtic(2) title \"AllC\" lc rgb "
+                            "\"#2ca02c\""));
+  EXPECT_THAT(gp, HasSubstr("\"\" using 8 title \"d1/0 d0/1\" lc rgb"));
+  EXPECT_THAT(gp, HasSubstr("\"\" using 9 title \"other\" lc rgb \"#d9d9d9\""));
+  // Named behaviours keep their colour from chart to chart.
+  EXPECT_THAT(Read(dir_ / "plots/strategies_PureSeller.gp"),
+              HasSubstr("using 3:xtic(2) title \"AllC\" lc rgb \"#2ca02c\""));
+}
+
 TEST_F(PlotTest, NetworkOfFirstCompletedRunWithOneEdgePerPairThatTraded) {
   ASSERT_EQ(Plot(), 0);
   const std::string dot = Read(dir_ / "plots/network_point1.dot");
@@ -226,7 +272,8 @@ TEST_F(PlotTest, NetworkOfFirstCompletedRunWithOneEdgePerPairThatTraded) {
 TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
   ASSERT_EQ(Plot(), 0);
   const fs::path plots = dir_ / "plots";
-  for (const std::string& chart : {std::string("coop_rate_PureBuyer"), kCharts.back()}) {
+  for (const std::string& chart :
+       {std::string("coop_rate_PureBuyer"), std::string("strategies_PureBuyer"), kCharts.back()}) {
     fs::remove(plots / (chart + ".png"));
     fs::remove(plots / (chart + ".svg"));
     EXPECT_EQ(Shell(plots, "gnuplot " + chart + ".gp"), 0);
@@ -250,11 +297,13 @@ TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
   Write(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
                                   kSummaryHeader +
                                   "1,-1.6,1,all,1,2,,,,0.5,,,\n2,0,1,all,1,3,,,,0.7,,,\n");
+  Write(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
   std::string errors;
   ASSERT_EQ(Plot(&errors), 0) << errors;
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
   EXPECT_FALSE(fs::exists(dir_ / "plots/coop_rate_heatmap.gp"));
   EXPECT_FALSE(fs::exists(dir_ / "plots/avg_score_PureBuyer.gp"));
+  EXPECT_FALSE(fs::exists(dir_ / "plots/strategies_PureBuyer.gp"));
   // One generation: points, since a line needs two.
   EXPECT_THAT(Read(dir_ / "plots/avg_score_all.gp"), HasSubstr("with points"));
 }
@@ -297,6 +346,15 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
        "network.csv:2: partner \"Seller\" is not a trader name such as \"PureBuyer 1\"\n"},
       {"no network", "runs/3/network.csv", "",
        "cannot read " + (dir_ / "runs/3/network.csv").string()},
+      {"no census", "strategies.csv", "",
+       "xch-sweep: " + dir_.string() + " has no strategies.csv: run xch-sweep collect " +
+           dir_.string() + " again\n"},
+      {"census of all", "strategies.csv", std::string(kCensus) + "1,-1.6,1,all,AllC,8,1\n",
+       "strategies.csv:14: kind \"all\" is not PureBuyer, PureSeller or BuyerSeller\n"},
+      {"census share", "strategies.csv", std::string(kCensus) + "1,-1.6,1,BuyerSeller,AllC,1,x\n",
+       "strategies.csv:14: share \"x\" is not a number\n"},
+      {"census point", "strategies.csv", std::string(kCensus) + "5,-1.6,1,BuyerSeller,AllC,1,1\n",
+       "strategies.csv:14: point 5 is not in plan.csv\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,12 +410,14 @@ TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) 
   EXPECT_TRUE(fs::exists(dir_ / "plots/restyled.gp"));
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
   fs::remove_all(bin);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"plan.csv", "plots", "runs", "summary.csv"}));
+  const std::vector<std::string> entries = {"plan.csv", "plots", "runs", "strategies.csv",
+                                            "summary.csv"};
+  EXPECT_EQ(Entries(), entries);
 
   ASSERT_EQ(Plot(), 0);
   EXPECT_FALSE(fs::exists(dir_ / "plots/restyled.gp"));
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"plan.csv", "plots", "runs", "summary.csv"}));
+  EXPECT_EQ(Entries(), entries);
 }
 
 }  // namespace
