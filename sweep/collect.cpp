@@ -226,7 +226,8 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   if (!bare.empty() && !partial) {
     return (RunDir(dir, bare.front()) / "strategies.csv").string() + " does not exist; " +
            std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
-           " done runs have no strategies.csv (" + RunList(bare) +
+           (bare.size() == 1 ? " done runs has" : " done runs have") + " no strategies.csv (" +
+           RunList(bare) +
            "), as runs done before xch-sweep recorded strategies: collect the others' with --partial";
   }
   if (std::string error = collector.Finish(); !error.empty()) return error;
