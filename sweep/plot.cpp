@@ -536,7 +536,7 @@ std::vector<CensusRow> ReadCensus(const fs::path& path, const Plan& plan) {
                       "\" is not PureBuyer, PureSeller or BuyerSeller");
     }
     if (table.csv.rows[i][behaviour].empty()) throw PlotError(table.Where(i) + ": no behaviour");
-    WholeNumber(table, i, traders);
+    WholeNumber(table, i, traders);  // checked; the bars show the shares
     const std::string value = RealOrEmpty(table, i, share);
     if (value.empty()) throw PlotError(table.Where(i) + ": no share");
     rows.push_back({static_cast<int>(number), kindName, table.csv.rows[i][behaviour], value});
