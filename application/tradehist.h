@@ -36,6 +36,12 @@ class TradeHistory {
     return _Grow(idx);
   }
 
+  // Cell idx for reading, without growing: cells beyond the size read as 0.
+  signed char Get(std::int32_t idx) const {
+    if (idx < 0 || idx >= _size) return 0;
+    return _OnHeap() ? _Block()[idx] : _storage[idx];
+  }
+
   // Cells in use: one more than the highest index accessed.
   std::int32_t Size() const { return _size; }
 

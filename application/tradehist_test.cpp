@@ -27,6 +27,18 @@ TEST(TradeHistoryTest, GrowsOnAccessWithZeroCells) {
   for (int k = 1; k < 41; ++k) EXPECT_EQ(h[k], 0) << k;
 }
 
+TEST(TradeHistoryTest, GetReadsWithoutGrowing) {
+  for (int n : {3, 30}) {
+    TradeHistory h;
+    Fill(h, n);
+    const TradeHistory& view = h;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(view.Get(k), k % 7 - 3) << k;
+    EXPECT_EQ(view.Get(n), 0);
+    EXPECT_EQ(view.Get(-1), 0);
+    EXPECT_EQ(view.Size(), n);
+  }
+}
+
 TEST(TradeHistoryTest, KeepsEveryCellAcrossTheMoveToABlockAndItsGrowth) {
   for (int n : {1, 11, 12, 13, 24, 25, 1000, 70000}) {
     TradeHistory h;

@@ -110,12 +110,15 @@ std::int16_t xchTradeBot::GetAction(xchTradeBot* bot) {
   std::int16_t move = program->Think(input, _Memory);
   program->GetState(_machineState);
   for (int cell = 0; cell < 4; ++cell) info->state[cell] = _machineState[cell];
+  ++_counts.moves;
+  if (move > 0) ++_counts.cooperations;
   return move;
 }
 
 void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOffers,
                        std::int16_t maxAccepts) {
   _sim = sim;
+  _counts = TradeCounts{};
   _maxOffers = maxOffers;
   _maxAccepts = maxAccepts;
   _traderCount = traders.Count();
@@ -165,6 +168,7 @@ std::int32_t xchTradeBot::SubmitOffers() {
       r.offerStatus = 1;
       ++_offers;
       ++_offersMade;
+      ++_counts.offers;
       ++newOffers;
     }
     if (_offers == _maxOffers) break;
@@ -220,6 +224,7 @@ void xchTradeBot::OfferRejected(xchTradeBot* seller) {
   --_offers;
   _BookPayoff(info, payoff);
   ++info->numRefusals;
+  ++_counts.refusals;
   info->offerStatus = 2;
   UpdateExp(info);
 }
@@ -277,9 +282,14 @@ float xchTradeBot::CalcFitness() {
   return score;
 }
 
-void xchTradeBot::Dump() {
+float xchTradeBot::PrepareReport() {
   const float score = CalcFitness();
   _SortPartners();
+  return score;
+}
+
+void xchTradeBot::Dump() {
+  const float score = PrepareReport();
   evoTextOut out(stdout);
   out.Char('\n').Text(GetName()).Text(":sumTotPay=").Fixed(_sumTotalPayoffs, 7, 2, true);
   out.Text("; numTotPay=").Int(_numTotalPayoffs, 3).Text("; numW=").Int(_wallflowerCount, 3);

@@ -62,6 +62,15 @@ int compTraderInfo(const TraderInfo* a, const TraderInfo* b);
 // slightly negative down to -0.0001, is not.
 bool BelowZero(float expPayoff);
 
+// What a bot did in its generation, for the run's data files. Moves are its
+// own prisoner's-dilemma moves, one per game as buyer or as seller.
+struct TradeCounts {
+  std::int32_t moves = 0;
+  std::int32_t cooperations = 0;
+  std::int32_t offers = 0;
+  std::int32_t refusals = 0;  // its offers that were refused
+};
+
 class xchTradeBot : public evoPType {
  public:
   // Limits of the strategy size: the genome has 8 * 2^(M + S) bits, held in
@@ -127,6 +136,10 @@ class xchTradeBot : public evoPType {
   virtual float CalcFitness();
   // Prints the bot's report; leaves its partner list sorted.
   virtual void Dump();
+  // What Dump does apart from printing: the fitness and the sort, with the
+  // same draws, so that a run that leaves the report out runs the same.
+  // Returns the score.
+  float PrepareReport();
   // The record of bot, or null; in constant time for a bot of the list the
   // bot was set up with. Records never move: the pointer stays valid until
   // the next Init. The next sort takes up any change of the record's
@@ -148,6 +161,7 @@ class xchTradeBot : public evoPType {
   std::int32_t NumTotalPayoffs() const { return _numTotalPayoffs; }
   float SumTotalPayoffs() const { return _sumTotalPayoffs; }
   std::int32_t WallflowerCount() const { return _wallflowerCount; }
+  const TradeCounts& Counts() const { return _counts; }
 
  private:
   static std::int16_t _Memory;
@@ -201,6 +215,7 @@ class xchTradeBot : public evoPType {
   std::int32_t _wallflowerCount = 0;
   std::int32_t _numTotalPayoffs = 0;
   float _sumTotalPayoffs = 0.0f;
+  TradeCounts _counts;
   // Where this bot stands in the list of its last Init, which is where every
   // bot set up with that list keeps its record of this one; -1 before.
   std::int16_t _listIndex = -1;

@@ -5,16 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "application/inifile.h"
 #include "application/xchbot.h"
 #include "foundation/random.h"
 
 namespace {
-
-const char kConfigFile[] = "xch.ini";
-
-std::int16_t ReadInt(const char* key, std::int16_t def) { return GetInitInt(kConfigFile, key, def); }
-float ReadReal(const char* key, float def) { return ToFloat(GetInitFloat(kConfigFile, key, def)); }
 
 // count * percentage, formed exactly (a 16-bit integer times a float needs
 // at most 40 bits), truncated toward zero and clamped to the 16-bit range.
@@ -75,22 +69,22 @@ xchSimulation::~xchSimulation() {
 }
 
 void xchSimulation::Init() {
-  const float mutationRate = ReadReal("MutationRate", 0.005f);
-  const float elitePercentPB = ReadReal("ElitePercentPB", 0.0f);
-  const float elitePercentPS = ReadReal("ElitePercentPS", 0.0f);
-  const float elitePercentBS = ReadReal("ElitePercentBS", 0.0f);
-  const std::int16_t seed = ReadInt("RandomSeed", 20);
-  const std::int16_t fsmMemory = ReadInt("FsmMemory", 1);
-  const std::int16_t fsmStates = ReadInt("FsmStates", 16);
+  const float mutationRate = _config.Real("MutationRate");
+  const float elitePercentPB = _config.Real("ElitePercentPB");
+  const float elitePercentPS = _config.Real("ElitePercentPS");
+  const float elitePercentBS = _config.Real("ElitePercentBS");
+  const std::int16_t seed = _config.Int("RandomSeed");
+  const std::int16_t fsmMemory = _config.Int("FsmMemory");
+  const std::int16_t fsmStates = _config.Int("FsmStates");
 
   SIRand(seed);
 
-  _gmax = ReadInt("GMax", 10);
-  _imax = ReadInt("IMax", 10);
-  _traderCount = ReadInt("TraderCount", 9);
-  _pureBuyerCount = ReadInt("PureBuyerCount", 3);
-  _pureSellerCount = ReadInt("PureSellerCount", 3);
-  _buysellCount = ReadInt("BuySellCount", 3);
+  _gmax = _config.Int("GMax");
+  _imax = _config.Int("IMax");
+  _traderCount = _config.Int("TraderCount");
+  _pureBuyerCount = _config.Int("PureBuyerCount");
+  _pureSellerCount = _config.Int("PureSellerCount");
+  _buysellCount = _config.Int("BuySellCount");
 
   EVO_ASSERT_TEXT(static_cast<std::int16_t>(_pureBuyerCount + _pureSellerCount + _buysellCount) ==
                       _traderCount,
@@ -103,17 +97,17 @@ void xchSimulation::Init() {
   _buyerCount = static_cast<std::int16_t>(_pureBuyerCount + _buysellCount);
   _sellerCount = static_cast<std::int16_t>(_pureSellerCount + _buysellCount);
 
-  _buyerQuota = ReadInt("BuyerQuota", 1);
-  _sellerQuota = ReadInt("SellerQuota", 1);
-  _initExpPayoff = ReadReal("InitExpPayoff", 1.0f);
-  _refusalPayoff = ReadReal("RefusalPayoff", -1.0f);
-  _wallflowerPayoff = ReadReal("WallflowerPayoff", 0.0f);
-  _bothCoop = ReadReal("BothCoop", 1.0f);
-  _bothDefect = ReadReal("BothDefect", -1.0f);
-  _sucker = ReadReal("Sucker", -2.0f);
-  _temptation = ReadReal("Temptation", 2.0f);
-  _printGen = ReadInt("PrintGen", 2);
-  _printIt = ReadInt("PrintIt", 3);
+  _buyerQuota = _config.Int("BuyerQuota");
+  _sellerQuota = _config.Int("SellerQuota");
+  _initExpPayoff = _config.Real("InitExpPayoff");
+  _refusalPayoff = _config.Real("RefusalPayoff");
+  _wallflowerPayoff = _config.Real("WallflowerPayoff");
+  _bothCoop = _config.Real("BothCoop");
+  _bothDefect = _config.Real("BothDefect");
+  _sucker = _config.Real("Sucker");
+  _temptation = _config.Real("Temptation");
+  _printGen = _config.Int("PrintGen");
+  _printIt = _config.Int("PrintIt");
   _trades = 0;
 
   xchTradeBot::SetMemory(fsmMemory);
@@ -245,44 +239,73 @@ void xchSimulation::AssessFitness() {
   _traders.First();
   while (evoObject* t = _traders.Next()) {
     Bot(t)->CalcFitness();
-    if (finalGeneration) Bot(t)->Dump();
+    if (finalGeneration) {
+      if (_traderReport) {
+        Bot(t)->Dump();
+      } else {
+        Bot(t)->PrepareReport();
+      }
+    }
   }
   _pureBuyPopulation.SortByFitness();
   _pureSellPopulation.SortByFitness();
   _buysellPopulation.SortByFitness();
 }
 
-void xchSimulation::_DumpKind(const char* format, xchPopulation& population, std::int16_t count,
-                              double& min, double& max, double& total) {
+void xchSimulation::_DumpKind(const char* kind, const char* format, xchPopulation& population,
+                              std::int16_t count, KindSummary& all, double& total) {
   if (count <= 0) return;
-  double kindMin = 1000.0;
-  double kindMax = -1000.0;
+  KindSummary line;
+  line.kind = kind;
+  line.traders = count;
+  line.minScore = 1000.0;
+  line.maxScore = -1000.0;
   double kindTotal = 0.0;
   for (std::int16_t i = 0; i < count; ++i) {
-    double s = Member(population, i)->CalcFitness();
-    kindMin = std::min(kindMin, s);
-    kindMax = std::max(kindMax, s);
+    xchTradeBot* bot = Member(population, i);
+    double s = bot->CalcFitness();
+    line.minScore = std::min(line.minScore, s);
+    line.maxScore = std::max(line.maxScore, s);
     kindTotal += s;
+    const TradeCounts& counts = bot->Counts();
+    line.moves += counts.moves;
+    line.cooperations += counts.cooperations;
+    line.offers += counts.offers;
+    line.refusals += counts.refusals;
+    line.wallflowers += bot->WallflowerCount();
   }
-  std::printf(format, kindMin, kindMax, kindTotal / count);
+  line.avgScore = kindTotal / count;
+  std::printf(format, line.minScore, line.maxScore, line.avgScore);
   total += kindTotal;
-  min = std::min(min, kindMin);
-  max = std::max(max, kindMax);
+  all.traders += line.traders;
+  all.minScore = std::min(all.minScore, line.minScore);
+  all.maxScore = std::max(all.maxScore, line.maxScore);
+  all.moves += line.moves;
+  all.cooperations += line.cooperations;
+  all.offers += line.offers;
+  all.refusals += line.refusals;
+  all.wallflowers += line.wallflowers;
+  _summary.push_back(line);
 }
 
 void xchSimulation::Dump() {
-  double min = 1000.0;
-  double max = -1000.0;
+  _summary.clear();
+  KindSummary all;
+  all.kind = "all";
+  all.minScore = 1000.0;
+  all.maxScore = -1000.0;
   double total = 0.0;
-  _DumpKind("    PureBuyer scores...   min: %+7.4f max: %+7.4f avg: %+7.4f\n", _pureBuyPopulation,
-            _pureBuyerCount, min, max, total);
-  _DumpKind("    PureSeller scores...  min: %+7.4f max: %+7.4f avg: %+7.4f\n", _pureSellPopulation,
-            _pureSellerCount, min, max, total);
-  _DumpKind("    BuyerSeller scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n", _buysellPopulation,
-            _buysellCount, min, max, total);
+  _DumpKind("PureBuyer", "    PureBuyer scores...   min: %+7.4f max: %+7.4f avg: %+7.4f\n",
+            _pureBuyPopulation, _pureBuyerCount, all, total);
+  _DumpKind("PureSeller", "    PureSeller scores...  min: %+7.4f max: %+7.4f avg: %+7.4f\n",
+            _pureSellPopulation, _pureSellerCount, all, total);
+  _DumpKind("BuyerSeller", "    BuyerSeller scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n",
+            _buysellPopulation, _buysellCount, all, total);
   // A run without traders has no average; it shows 0.0 rather than dividing by 0.
-  const double average = _traderCount != 0 ? total / _traderCount : 0.0;
-  std::printf("    all fitness scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n", min, max, average);
+  all.avgScore = _traderCount != 0 ? total / _traderCount : 0.0;
+  std::printf("    all fitness scores... min: %+7.4f max: %+7.4f avg: %+7.4f\n", all.minScore,
+              all.maxScore, all.avgScore);
+  _summary.push_back(all);
 }
 
 void xchSimulation::EvolveGen() {

@@ -12,12 +12,31 @@
 
 #include <cstdint>
 #include <ctime>
+#include <utility>
+#include <vector>
 
+#include "application/config.h"
 #include "application/xchpop.h"
 #include "evolution/simulat.h"
 #include "foundation/list.h"
 
 class xchTradeBot;
+
+// One line of a generation's score summary with what the kind's traders did,
+// for the data files: kind is "PureBuyer", "PureSeller", "BuyerSeller" or
+// "all" (the sums over the kinds, so every game counts once per player).
+struct KindSummary {
+  const char* kind = "";
+  std::int32_t traders = 0;
+  double minScore = 0.0;  // the values the score line prints
+  double maxScore = 0.0;
+  double avgScore = 0.0;
+  std::int64_t moves = 0;
+  std::int64_t cooperations = 0;
+  std::int64_t offers = 0;
+  std::int64_t refusals = 0;
+  std::int64_t wallflowers = 0;
+};
 
 // The start-up report's date text, 24 characters: "Sun Dec 02 09:05:07 2026"
 // (the day of the month zero-padded). out must hold 25 characters.
@@ -29,7 +48,10 @@ class xchSimulation : public evoSimulation {
   // Empties the lists before the populations delete the traders.
   ~xchSimulation() override;
 
-  // Reads "xch.ini", seeds the generator, checks the configuration, prints
+  // Where Init reads the configuration; "xch.ini" unless set before Init.
+  void Configure(RunConfig config) { _config = std::move(config); }
+
+  // Reads the configuration, seeds the generator, checks the configuration, prints
   // the start-up report and fills the populations. Called once, first.
   // A configuration that cannot run stops with an assertion.
   virtual void Init();
@@ -43,7 +65,7 @@ class xchSimulation : public evoSimulation {
   // Every trader's fitness (and report, in the final generation); then each
   // population is ranked.
   virtual void AssessFitness();
-  // The generation's score summary.
+  // The generation's score summary; also kept for Summary().
   virtual void Dump();
   // Empties the lists and lets each population breed.
   virtual void EvolveGen();
@@ -67,13 +89,21 @@ class xchSimulation : public evoSimulation {
   // Trades mediated in the current trade cycle.
   std::int32_t Trades() const { return _trades; }
 
+  // Whether the final generation prints every trader's report; without it
+  // the traders still sort their records as for the report, so the run
+  // makes the same draws. Set before the final AssessFitness.
+  void SetTraderReport(bool print) { _traderReport = print; }
+  // The lines of the last Dump: one per kind that has traders, then "all".
+  const std::vector<KindSummary>& Summary() const { return _summary; }
+
  private:
   // Builds the three lists of the generation and initialises every trader.
   void _ListTraders();
-  // The summary line of one kind; adds its scores to the overall figures.
-  void _DumpKind(const char* format, xchPopulation& population, std::int16_t count,
-                 double& min, double& max, double& total);
+  // The summary line of one kind; adds its figures to all, the overall ones.
+  void _DumpKind(const char* kind, const char* format, xchPopulation& population,
+                 std::int16_t count, KindSummary& all, double& total);
 
+  RunConfig _config;
   xchPopulation _pureBuyPopulation;
   xchPopulation _pureSellPopulation;
   xchPopulation _buysellPopulation;
@@ -101,4 +131,6 @@ class xchSimulation : public evoSimulation {
   std::int32_t _trades = 0;
   std::int16_t _printGen = 0;
   std::int16_t _printIt = 0;
+  bool _traderReport = true;
+  std::vector<KindSummary> _summary;
 };

@@ -42,6 +42,13 @@ class evoFSM : public evoProgram {
   // Every entry from the next IRand, in index order.
   virtual void Randomize();
 
+  // Read-only views, for analyses of what a machine does.
+  std::int16_t InputSize() const { return _inputSize; }
+  std::int16_t StateSize() const { return _stateSize; }
+  std::int32_t TableSize() const { return _tableSize; }
+  // REQUIRES: the table filled and 0 <= index < TableSize().
+  std::int16_t Entry(std::int32_t index) const { return _table[index]; }
+
  private:
   std::int32_t _state = 0;
   std::int16_t _stateSize;

@@ -5,7 +5,10 @@
 // forms return null, exactly as they do when memory is exhausted. With
 // XCH_COUNT_ALLOC naming a file, the number of allocations made is written
 // there when the program ends normally, so that a test can fail each one in
-// turn.
+// turn. Only allocations from the start of main count: what static objects
+// of libraries allocate before it is beyond the program's reach (a failure
+// there ends any C++ program). The build links with -Wl,--wrap=main, so the
+// start of main is seen here.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +22,10 @@ namespace {
 long allocations = 0;
 long failAt = -1;  // not yet read
 
+bool counting = false;  // main has begun
+
 bool Fails() {
+  if (!counting) return false;
   if (failAt < 0) {
     const char* k = std::getenv("XCH_FAIL_ALLOC");
     failAt = k != nullptr ? std::strtol(k, nullptr, 10) : 0;
@@ -56,6 +62,13 @@ struct CountReport {
 } countReport;
 
 }  // namespace
+
+extern "C" int __real_main(int argc, char** argv);
+
+extern "C" int __wrap_main(int argc, char** argv) {
+  counting = true;
+  return __real_main(argc, argv);
+}
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;

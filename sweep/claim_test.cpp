@@ -1,0 +1,143 @@
+#include "sweep/claim.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sweep/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClaimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _run = fs::temp_directory_path() / ("claim_test-" + std::to_string(::getpid()));
+    fs::remove_all(_run);
+    fs::create_directories(_run);
+  }
+  void TearDown() override { fs::remove_all(_run); }
+
+  void Write(const std::string& text, int ageSeconds = 0) {
+    std::ofstream(_run / "claim") << text;
+    if (ageSeconds > 0) {
+      struct timespec times[2];
+      ::clock_gettime(CLOCK_REALTIME, &times[0]);
+      times[0].tv_sec -= ageSeconds;
+      times[1] = times[0];
+      ::utimensat(AT_FDCWD, (_run / "claim").c_str(), times, 0);
+    }
+  }
+
+  std::string Text() {
+    std::string text;
+    ReadWholeFile(_run / "claim", &text);
+    return text;
+  }
+
+  // This machine as claims name it: host name, then (after pid and start)
+  // boot id.
+  static std::string Here(long pid, const std::string& start, std::string boot = "") {
+    if (boot.empty()) {
+      ReadWholeFile("/proc/sys/kernel/random/boot_id", &boot);
+      boot.pop_back();
+    }
+    return HostName() + " " + std::to_string(pid) + " " + start + " " + boot + " 2030-01-01T00:00:00Z\n";
+  }
+
+  // A pid that just ended.
+  static long DeadPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+  }
+
+  fs::path _run;
+};
+
+TEST_F(ClaimTest, OnlyOneClaimAtATime) {
+  std::string error;
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
+  ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+  EXPECT_EQ(Text().rfind(HostName() + " " + std::to_string(::getpid()) + " ", 0), 0u) << Text();
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kHeld);
+  ReleaseClaim(_run);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
+  EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+}
+
+TEST_F(ClaimTest, ClaimsOfDeadWorkersOnThisHostAreTakenOverAtOnce) {
+  std::string error;
+  Write(Here(DeadPid(), "1234"));
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+  ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+  EXPECT_EQ(Text().rfind(HostName() + " " + std::to_string(::getpid()) + " ", 0), 0u) << Text();
+  // Nothing of the takeover is left beside the claim.
+  EXPECT_EQ(std::distance(fs::directory_iterator(_run), fs::directory_iterator()), 1);
+
+  // A live pid that belongs to a process started after the claim was made:
+  // the pid was reused.
+  Write(Here(::getppid(), "99999999999999"));
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+  // The same host name on another machine (or after a reboot): judged by
+  // the heartbeat, since its processes cannot be asked.
+  Write(Here(DeadPid(), "1234", "another-boot"), 30);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+}
+
+TEST_F(ClaimTest, OtherHostsClaimsLiveByTheirHeartbeat) {
+  std::string error;
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 30);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kHeld);
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 90);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+  ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+
+  // The heartbeat keeps a claim live.
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 90);
+  RefreshClaim(_run);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+}
+
+TEST_F(ClaimTest, AClaimLeftEmptyBecomesStaleByItsAge) {
+  Write("");
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  Write("", 90);
+  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+}
+
+TEST_F(ClaimTest, ACompletedClaimBecomesTheDoneFile) {
+  const std::string texts[] = {"ok\n", "failed\n" + std::string(300, 'x') + "\n"};
+  for (const std::string& text : texts) {
+    std::string error;
+    fs::remove(_run / "done");
+    ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+    ASSERT_EQ(CompleteClaim(_run, text), "");
+    std::string done;
+    ASSERT_EQ(ReadWholeFile(_run / "done", &done), "");
+    EXPECT_EQ(done, text);
+    EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
+  }
+  EXPECT_NE(CompleteClaim(_run, "ok\n").find("cannot write " + (_run / "done").string()),
+            std::string::npos);
+}
+
+TEST_F(ClaimTest, AClaimThatCannotBeWrittenIsAnError) {
+  std::string error;
+  EXPECT_EQ(TakeClaim(_run / "missing", &error), ClaimResult::kError);
+  EXPECT_NE(error.find("cannot write " + (_run / "missing" / "claim").string()), std::string::npos)
+      << error;
+}
+
+}  // namespace

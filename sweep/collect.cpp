@@ -1,0 +1,248 @@
+#include "sweep/collect.h"
+
+#include <charconv>
+#include <map>
+#include <vector>
+
+#include "sweep/census.h"
+#include "sweep/csvtable.h"
+#include "sweep/files.h"
+#include "sweep/plan.h"
+#include "sweep/stats.h"
+#include "sweep/status.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kNeeded[] = {"generation", "kind", "avg_score", "moves", "cooperations"};
+
+// The samples of one generation and kind of one point.
+struct Cell {
+  std::string generation;
+  std::string kind;
+  std::vector<double> scores;
+  std::vector<double> coopRates;
+};
+
+// The cells of a point, in the order its metrics files list them.
+struct PointCells {
+  std::vector<Cell> cells;
+  std::map<std::pair<std::string, std::string>, std::size_t> index;
+
+  Cell& At(const std::string& generation, const std::string& kind) {
+    const auto [it, fresh] = index.emplace(std::make_pair(generation, kind), cells.size());
+    if (fresh) cells.push_back({generation, kind, {}, {}});
+    return cells[it->second];
+  }
+};
+
+bool ToNumber(const std::string& text, double* value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// mean,sd,ci_low,ci_high of values: all empty without values, the last
+// three empty for one value.
+std::string Figures(const std::vector<double>& values) {
+  if (values.empty()) return ",,,";
+  const SampleSummary s = Summarize(values);
+  if (!s.HasSpread()) return CsvNumber(s.mean) + ",,,";
+  return CsvNumber(s.mean) + "," + CsvNumber(s.sd) + "," + CsvNumber(s.ciLow) + "," +
+         CsvNumber(s.ciHigh);
+}
+
+std::string Header(const StudyPlan& plan, const std::vector<std::string>& tail) {
+  std::vector<std::string> header = {"run", "point"};
+  header.insert(header.end(), plan.gridKeys.begin(), plan.gridKeys.end());
+  header.push_back("RandomSeed");
+  header.insert(header.end(), tail.begin(), tail.end());
+  return CsvLine(header);
+}
+
+std::string Prefix(const std::vector<std::string>& fields) {
+  std::string line = CsvLine(fields);
+  line.back() = ',';
+  return line;
+}
+
+class Collector {
+ public:
+  Collector(const fs::path& dir, const StudyPlan& plan)
+      : _dir(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
+        _census(plan.points), _results(dir / "results.csv") {}
+
+  // Adds one run's metrics to results.csv and to its point's cells, and its
+  // strategies to the census; a run without strategies is only noted.
+  std::string Add(const PlannedRun& run) {
+    if (std::string error = AddMetrics(run); !error.empty()) return error;
+    const fs::path strategies = RunDir(_dir, run.run) / "strategies.csv";
+    std::error_code ec;
+    if (!fs::exists(strategies, ec) && !ec) {
+      _withoutStrategies.push_back(run.run);
+      return "";
+    }
+    return _census.Add(strategies, run.point);
+  }
+
+  // The runs added without a strategies file.
+  const std::vector<int>& WithoutStrategies() const { return _withoutStrategies; }
+
+  // Writes the three tables through temporary files, all of them complete
+  // and synced before the first is renamed into place, so that a full disk
+  // leaves every table as it was.
+  std::string Finish() {
+    if (_header.empty()) _results.Write(Header(_plan, {}));
+    AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv");
+    summary.Write(SummaryText());
+    strategies.Write(CensusText());
+    for (AtomicFile* file : {&_results, &summary, &strategies}) {
+      if (std::string error = file->Close(); !error.empty()) return error;
+    }
+    for (AtomicFile* file : {&summary, &strategies, &_results}) {
+      if (std::string error = file->Commit(); !error.empty()) return error;
+    }
+    return "";
+  }
+
+ private:
+  std::string AddMetrics(const PlannedRun& run) {
+    const fs::path file = RunDir(_dir, run.run) / "metrics.csv";
+    CsvTable metrics;
+    if (std::string error = ReadCsv(file, &metrics); !error.empty()) return error;
+    if (_header.empty()) {
+      for (const char* name : kNeeded) {
+        if (metrics.Column(name) == std::string::npos) {
+          return file.string() + ":1: no column " + name;
+        }
+      }
+      _header = metrics.header;
+      _results.Write(Header(_plan, _header));
+    } else if (metrics.header != _header) {
+      return file.string() + ":1: its columns differ from those of the other runs' metrics files";
+    }
+    std::vector<std::string> key = {std::to_string(run.run), std::to_string(run.point)};
+    key.insert(key.end(), run.values.begin(), run.values.end());
+    key.push_back(run.seed);
+    const std::string prefix = Prefix(key);
+    PointCells& point = _points[static_cast<std::size_t>(run.point - 1)];
+    const std::size_t gen = metrics.Column("generation"), kind = metrics.Column("kind"),
+                      score = metrics.Column("avg_score"), moves = metrics.Column("moves"),
+                      coops = metrics.Column("cooperations");
+    for (std::size_t r = 0; r < metrics.rows.size(); ++r) {
+      const std::vector<std::string>& row = metrics.rows[r];
+      double avg = 0, moveCount = 0, coopCount = 0;
+      if (!ToNumber(row[score], &avg) || !ToNumber(row[moves], &moveCount) ||
+          !ToNumber(row[coops], &coopCount)) {
+        return file.string() + ":" + std::to_string(r + 2) + ": avg_score, moves or cooperations is no number";
+      }
+      _results.Write(prefix);
+      _results.Write(metrics.lines[r]);
+      _results.Write("\n");
+      Cell& cell = point.At(row[gen], row[kind]);
+      cell.scores.push_back(avg);
+      if (moveCount > 0) cell.coopRates.push_back(coopCount / moveCount);
+    }
+    return "";
+  }
+
+  // The grid values of each point, from its first run in the plan.
+  std::vector<std::string> PointKeys() const {
+    std::vector<std::string> keys(_points.size());
+    for (const PlannedRun& run : _plan.runs) {
+      std::string& key = keys[static_cast<std::size_t>(run.point - 1)];
+      if (!key.empty()) continue;
+      std::vector<std::string> fields = {std::to_string(run.point)};
+      fields.insert(fields.end(), run.values.begin(), run.values.end());
+      key = Prefix(fields);
+    }
+    return keys;
+  }
+
+  std::string SummaryText() const {
+    std::vector<std::string> header = {"point"};
+    header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
+    std::string summary = Prefix(header) + kSummaryColumns + "\n";
+    const std::vector<std::string> keys = PointKeys();
+    for (std::size_t p = 0; p < _points.size(); ++p) {
+      for (const Cell& cell : _points[p].cells) {
+        summary += keys[p] + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
+                   Figures(cell.scores) + "," + Figures(cell.coopRates) + "\n";
+      }
+    }
+    return summary;
+  }
+
+  std::string CensusText() const {
+    std::vector<std::string> header = {"point"};
+    header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
+    std::string census = Prefix(header) + kCensusColumns + "\n";
+    const std::vector<std::string> keys = PointKeys();
+    for (std::size_t p = 0; p < _points.size(); ++p) {
+      census += _census.Rows(static_cast<int>(p + 1), keys[p]);
+    }
+    return census;
+  }
+
+  const fs::path& _dir;
+  const StudyPlan& _plan;
+  std::vector<PointCells> _points;
+  StrategyCensus _census;
+  std::vector<int> _withoutStrategies;
+  AtomicFile _results;
+  std::vector<std::string> _header;
+};
+
+std::string RunList(const std::vector<int>& runs) {
+  std::string list;
+  for (std::size_t i = 0; i < runs.size() && i < 20; ++i) list += (i ? ", " : "") + std::to_string(runs[i]);
+  if (runs.size() > 20) list += ", ...";
+  return list;
+}
+
+}  // namespace
+
+std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
+  StudyPlan plan;
+  if (std::string error = LoadPlan(dir, &plan); !error.empty()) return error;
+  const StudyStatus status = SurveyStudy(dir, plan);
+  const int unfinished = status.pending + status.running;
+  if (unfinished > 0 && !partial) {
+    return std::to_string(unfinished) + " of " + std::to_string(plan.runs.size()) + " runs of " +
+           dir.string() + " are not done (" + std::to_string(status.pending) + " pending, " +
+           std::to_string(status.running) +
+           " running); run them first, or collect what is done with --partial";
+  }
+  Collector collector(dir, plan);
+  std::vector<int> failed, left;
+  for (const PlannedRun& run : plan.runs) {
+    const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];
+    if (state == RunState::kFailed) failed.push_back(run.run);
+    if (state == RunState::kPending || state == RunState::kRunning) left.push_back(run.run);
+    if (state != RunState::kDone) continue;
+    if (std::string error = collector.Add(run); !error.empty()) return error;
+  }
+  const std::vector<int>& bare = collector.WithoutStrategies();
+  if (!bare.empty() && !partial) {
+    return (RunDir(dir, bare.front()) / "strategies.csv").string() + " does not exist; " +
+           std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
+           (bare.size() == 1 ? " done runs has" : " done runs have") + " no strategies.csv (" +
+           RunList(bare) +
+           "), as runs done before xch-sweep recorded strategies: collect the others' with --partial";
+  }
+  if (std::string error = collector.Finish(); !error.empty()) return error;
+  *note = "collected " + std::to_string(status.done) + " of " + std::to_string(plan.runs.size()) +
+          " runs into " + (dir / "results.csv").string() + ", " + (dir / "summary.csv").string() +
+          " and " + (dir / "strategies.csv").string();
+  if (!failed.empty()) {
+    *note += "; " + std::to_string(failed.size()) + " failed runs left out: " + RunList(failed);
+  }
+  if (!left.empty()) {
+    *note += "; " + std::to_string(left.size()) + " unfinished runs left out: " + RunList(left);
+  }
+  if (!bare.empty()) {
+    *note += "; " + std::to_string(bare.size()) +
+             " runs without strategies.csv left out of strategies.csv: " + RunList(bare);
+  }
+  return "";
+}

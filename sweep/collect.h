@@ -1,0 +1,35 @@
+// `xch-sweep collect`: the study's data in three tables.
+//
+//   DIR/results.csv  run,point,<grid keys>,RandomSeed, then every column of
+//                    the metrics files: one row per run, generation and kind,
+//                    each a run's metrics row unchanged behind its run's plan
+//   DIR/summary.csv  point,<grid keys>,generation,kind,runs, then mean,
+//                    sample standard deviation and 95 % confidence interval
+//                    of the mean (Student's t) of avg_score and of the
+//                    cooperation rate (cooperations / moves)
+//   DIR/strategies.csv  point,<grid keys>,kind,behaviour,traders,share: the
+//                    census of the last generation's behaviours per point
+//                    and kind over the runs (sweep/census.h)
+//
+// Only runs done without failure count. A point with one run has no spread:
+// its sd and interval fields are empty. A run without moves in a generation
+// has no cooperation rate there and is left out of that generation's
+// cooperation figures (all of them empty when no run has moves).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The columns of summary.csv after the grid keys.
+inline constexpr const char* kSummaryColumns =
+    "generation,kind,runs,avg_score_mean,avg_score_sd,avg_score_ci_low,avg_score_ci_high,"
+    "coop_rate_mean,coop_rate_sd,coop_rate_ci_low,coop_rate_ci_high";
+
+// Writes results.csv, summary.csv and strategies.csv of the study in dir.
+// Refuses (writing nothing) while runs are pending or running, or while done
+// runs lack their strategies.csv (runs done by an xch-sweep that did not yet
+// record strategies), unless partial. Failed runs, and with partial the runs
+// not done, are left out and counted in *note, a line for the user; with
+// partial, runs without strategies.csv are left out of strategies.csv only.
+// Returns "" or one error line.
+std::string CollectStudy(const std::filesystem::path& dir, bool partial, std::string* note);

@@ -1,0 +1,281 @@
+#include "sweep/collect.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sweep/census.h"
+#include "sweep/csvtable.h"
+#include "sweep/files.h"
+#include "sweep/plan.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeader =
+    "generation,kind,traders,min_score,max_score,avg_score,moves,cooperations,defections,offers,"
+    "refusals,wallflowers\n";
+constexpr const char* kStrategiesHeader =
+    "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
+constexpr const char* kFailed =
+    "failed\nAssertion failed: _imax > 0, file XCHSIM, line 9\nAbnormal program termination\r\n";
+
+// A planned study of two points (BuyerQuota 1 and 2) with three seeds each:
+// runs 1 to 3 are point 1, runs 4 to 6 point 2.
+class CollectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _dir = fs::temp_directory_path() / ("collect_test-" + std::to_string(::getpid()));
+    fs::remove_all(_dir);
+    const std::string text = "[grid]\nBuyerQuota = [1, 2]\n[seeds]\nRandomSeed = [1, 2, 3]\n";
+    Study study;
+    ASSERT_EQ(ParseStudy(text, "s.toml", &study), "");
+    bool unchanged = false;
+    ASSERT_EQ(WritePlan(study, text, _dir, &unchanged), "");
+  }
+  void TearDown() override { fs::remove_all(_dir); }
+
+  // Gives run its metrics rows (after the header), its strategies rows and
+  // its done file.
+  void Run(int run, const std::string& rows, const std::string& done = "ok\n",
+           const std::string& strategies = "") {
+    std::ofstream(RunDir(_dir, run) / "metrics.csv") << kHeader << rows;
+    std::ofstream(RunDir(_dir, run) / "strategies.csv") << kStrategiesHeader << strategies;
+    if (!done.empty()) std::ofstream(RunDir(_dir, run) / "done") << done;
+  }
+
+  // Every run done: point 1 complete, point 2 with one run left after two
+  // failed ones.
+  void AllDone() {
+    Run(1, "1,PureBuyer,3,0,1,0.5,8,4,4,9,1,0\n1,all,6,0,2,1,10,5,5,9,1,0\n");
+    Run(2, "1,PureBuyer,3,0,1,1.5,0,0,0,9,1,0\n1,all,6,0,2,2,0,0,0,9,1,0\n");
+    Run(3, "1,PureBuyer,3,0,1,2.5,4,4,0,9,1,0\n1,all,6,0,2,3,20,5,15,9,1,0\n");
+    Run(4, "1,all,6,-1,2,-0.25,0,0,0,3,3,3\n2,all,6,-1,2,0.75,4,1,3,3,3,3\n");
+    Run(5, "1,all,6,-1,2,9,9,9,0,3,3,3\n", kFailed);
+    Run(6, "", kFailed);
+  }
+
+  std::string Read(const char* name) {
+    std::string text;
+    EXPECT_EQ(ReadWholeFile(_dir / name, &text), "");
+    return text;
+  }
+
+  fs::path _dir;
+  std::string _note;
+};
+
+double Field(const std::vector<std::string>& row, const CsvTable& table, const char* column) {
+  return std::stod(row[table.Column(column)]);
+}
+
+TEST_F(CollectTest, ResultsAreEachRunsMetricsRowsBehindItsPlan) {
+  AllDone();
+  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+  EXPECT_EQ(Read("results.csv"),
+            std::string("run,point,BuyerQuota,RandomSeed,") + kHeader +
+                "1,1,1,1,1,PureBuyer,3,0,1,0.5,8,4,4,9,1,0\n1,1,1,1,1,all,6,0,2,1,10,5,5,9,1,0\n"
+                "2,1,1,2,1,PureBuyer,3,0,1,1.5,0,0,0,9,1,0\n2,1,1,2,1,all,6,0,2,2,0,0,0,9,1,0\n"
+                "3,1,1,3,1,PureBuyer,3,0,1,2.5,4,4,0,9,1,0\n3,1,1,3,1,all,6,0,2,3,20,5,15,9,1,0\n"
+                "4,2,2,1,1,all,6,-1,2,-0.25,0,0,0,3,3,3\n4,2,2,1,2,all,6,-1,2,0.75,4,1,3,3,3,3\n");
+}
+
+TEST_F(CollectTest, SummaryPerPointGenerationAndKind) {
+  AllDone();
+  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+  CsvTable summary;
+  ASSERT_EQ(ParseCsv(Read("summary.csv"), "summary.csv", &summary), "");
+  EXPECT_EQ(CsvLine(summary.header), std::string("point,BuyerQuota,") + kSummaryColumns + "\n");
+  ASSERT_EQ(summary.rows.size(), 4u);
+  EXPECT_EQ(summary.lines[0].substr(0, 21), "1,1,1,PureBuyer,3,1.5");
+  EXPECT_EQ(summary.lines[1].substr(0, 13), "1,1,1,all,3,2");
+
+  // Point 1, all: scores 1, 2, 3 (t(0.975, 2) = 4.302652729749464);
+  // cooperation 0.5 and 0.25, the run without moves left out.
+  const std::vector<std::string>& all = summary.rows[1];
+  EXPECT_DOUBLE_EQ(Field(all, summary, "avg_score_sd"), 1);
+  EXPECT_NEAR(Field(all, summary, "avg_score_ci_low"), 2 - 4.302652729749464 / std::sqrt(3.0), 1e-12);
+  EXPECT_NEAR(Field(all, summary, "avg_score_ci_high"), 2 + 4.302652729749464 / std::sqrt(3.0), 1e-12);
+  EXPECT_DOUBLE_EQ(Field(all, summary, "coop_rate_mean"), 0.375);
+  EXPECT_NEAR(Field(all, summary, "coop_rate_ci_high") - 0.375,
+              12.706204736174698 * 0.17677669529663687 / std::sqrt(2.0), 1e-12);
+  // PureBuyer: cooperation 0.5 and 1 of two runs with moves.
+  EXPECT_DOUBLE_EQ(Field(summary.rows[0], summary, "coop_rate_mean"), 0.75);
+
+  // Point 2 has one run left: no spread, no interval; no moves at all in
+  // generation 1: no cooperation figures.
+  EXPECT_EQ(summary.lines[2], "2,2,1,all,1,-0.25,,,,,,,");
+  EXPECT_EQ(summary.lines[3], "2,2,2,all,1,0.75,,,,0.25,,,");
+}
+
+TEST_F(CollectTest, RefusesWhileRunsArePendingUnlessPartial) {
+  AllDone();
+  fs::remove(RunDir(_dir, 2) / "done");
+  std::ofstream(_dir / "results.csv") << "earlier\n";
+  std::string error = CollectStudy(_dir, false, &_note);
+  EXPECT_NE(error.find("1 of 6 runs of " + _dir.string() + " are not done (1 pending, 0 running)"),
+            std::string::npos) << error;
+  EXPECT_NE(error.find("--partial"), std::string::npos);
+  EXPECT_EQ(Read("results.csv"), "earlier\n");
+  EXPECT_FALSE(fs::exists(_dir / "summary.csv"));
+
+  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+  EXPECT_NE(_note.find("collected 3 of 6 runs"), std::string::npos) << _note;
+  EXPECT_NE(_note.find("2 failed runs left out: 5, 6; 1 unfinished runs left out: 2"),
+            std::string::npos) << _note;
+  CsvTable results;
+  ASSERT_EQ(ParseCsv(Read("results.csv"), "results.csv", &results), "");
+  std::vector<std::string> runs;
+  for (const auto& row : results.rows) runs.push_back(row[0]);
+  EXPECT_EQ(runs, (std::vector<std::string>{"1", "1", "3", "3", "4", "4"}));
+}
+
+TEST_F(CollectTest, MetricsThatDoNotFitAreNamed) {
+  AllDone();
+  std::ofstream(RunDir(_dir, 3) / "metrics.csv") << "generation,kind,avg_score,moves,cooperations\n";
+  std::string error = CollectStudy(_dir, false, &_note);
+  EXPECT_NE(error.find("runs/3/metrics.csv:1: its columns differ"), std::string::npos) << error;
+  std::ofstream(RunDir(_dir, 3) / "metrics.csv") << kHeader << "1,all,6,0,2,x,20,5,15,9,1,0\n";
+  error = CollectStudy(_dir, false, &_note);
+  EXPECT_NE(error.find("runs/3/metrics.csv:2:"), std::string::npos) << error;
+  fs::remove(RunDir(_dir, 3) / "metrics.csv");
+  error = CollectStudy(_dir, false, &_note);
+  EXPECT_NE(error.find("cannot read " + (RunDir(_dir, 3) / "metrics.csv").string()), std::string::npos)
+      << error;
+  EXPECT_FALSE(fs::exists(_dir / "results.csv"));
+  EXPECT_FALSE(fs::exists(_dir / "summary.csv"));
+  // No temporary file is left either.
+  for (const auto& entry : fs::directory_iterator(_dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(CollectTest, NothingDoneYetGivesHeadersOnly) {
+  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+  EXPECT_EQ(Read("results.csv"), "run,point,BuyerQuota,RandomSeed\n");
+  EXPECT_EQ(Read("summary.csv"), std::string("point,BuyerQuota,") + kSummaryColumns + "\n");
+  EXPECT_EQ(Read("strategies.csv"), std::string("point,BuyerQuota,") + kCensusColumns + "\n");
+}
+
+// The census of the last generation's strategies: the study of CollectTest,
+// whose runs 1 to 3 (point 1) and 4 (point 2) are done and 5 and 6 failed.
+class CensusTest : public CollectTest {
+ protected:
+  // One trader's row; only kind, behaviour and machine count.
+  static std::string Trader(const char* kind, const char* behaviour, const char* machine) {
+    return std::string("T 1,") + kind + ",1," + behaviour + ",cc,dd,cd," + machine + "\n";
+  }
+  static std::string Buyer(const char* behaviour, const char* machine = "c0/0") {
+    return Trader("PureBuyer", behaviour, machine);
+  }
+  static std::string Seller(const char* behaviour) { return Trader("PureSeller", behaviour, "d0/0"); }
+  static std::string OtherBuyer(const char* machine) { return Buyer("other", machine); }
+
+  // Seven other machines among point 1's buyers: kM1 three times, kM2
+  // twice, the rest once each. kM2 comes last in the order of the text, so
+  // only its count puts it second; the texts of the single ones break their
+  // ties, not the order the runs list them in.
+  static constexpr const char* kM1 = "c0/1 c2/3 d0/1 d2/3";
+  static constexpr const char* kM2 = "d1/0 d0/1";
+  static constexpr const char* kOnce[] = {"c0/1 c0/2 d1/0", "c0/1 d1/2 c0/0", "c0/1 d2/0 d1/1",
+                                          "c1/1 d0/0", "c1/2 d0/1 d2/2"};
+
+  void SetUp() override {
+    CollectTest::SetUp();
+    const std::string metrics = "1,all,6,0,2,1,10,5,5,9,1,0\n";
+    Run(1, metrics, "ok\n",
+        Buyer("TitForTat", "c0/1 d0/1") + OtherBuyer(kM1) + OtherBuyer(kOnce[2]) + OtherBuyer(kM2) +
+            Seller("AllC"));
+    Run(2, metrics, "ok\n",
+        Buyer("AllD", "d0/0") + OtherBuyer(kM1) + OtherBuyer(kM2) + OtherBuyer(kOnce[4]) +
+            OtherBuyer(kOnce[1]) + Seller("AllC") + Seller("AllC"));
+    Run(3, metrics, "ok\n",
+        Buyer("TitForTat", "c0/1 d0/1") + OtherBuyer(kM1) + OtherBuyer(kOnce[3]) +
+            OtherBuyer(kOnce[0]) + Buyer("Grim", "c0/1 d1/1") + Seller("WinStayLoseShift"));
+    Run(4, metrics, "ok\n",
+        Buyer("SuspiciousTitForTat", "d1/0 c1/0") + OtherBuyer(kM1) +
+            Buyer("TitForTwoTats", "c0/1 c0/2 d0/2"));
+    // Failed runs count nowhere, whatever they left.
+    Run(5, metrics, kFailed, Buyer("AllC") + Buyer("AllC"));
+    Run(6, "", kFailed);
+  }
+};
+
+TEST_F(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
+  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+  EXPECT_NE(_note.find("collected 4 of 6 runs into " + (_dir / "results.csv").string() + ", " +
+                       (_dir / "summary.csv").string() + " and " +
+                       (_dir / "strategies.csv").string()),
+            std::string::npos) << _note;
+  // Point 1's 14 buyers: named ones in their fixed order, though the runs
+  // list TitForTat before AllD; then kM1, kM2 and the first three single
+  // machines by their text; the last two single ones as other.
+  EXPECT_EQ(Read("strategies.csv"),
+            std::string("point,BuyerQuota,kind,behaviour,traders,share\n") +
+                "1,1,PureBuyer,AllD,1,0.07142857142857142\n"
+                "1,1,PureBuyer,TitForTat,2,0.14285714285714285\n"
+                "1,1,PureBuyer,Grim,1,0.07142857142857142\n"
+                "1,1,PureBuyer," + kM1 + ",3,0.21428571428571427\n"
+                "1,1,PureBuyer," + kM2 + ",2,0.14285714285714285\n"
+                "1,1,PureBuyer," + kOnce[0] + ",1,0.07142857142857142\n"
+                "1,1,PureBuyer," + kOnce[1] + ",1,0.07142857142857142\n"
+                "1,1,PureBuyer," + kOnce[2] + ",1,0.07142857142857142\n"
+                "1,1,PureBuyer,other,2,0.14285714285714285\n"
+                "1,1,PureSeller,AllC,3,0.75\n"
+                "1,1,PureSeller,WinStayLoseShift,1,0.25\n"
+                "2,2,PureBuyer,SuspiciousTitForTat,1,0.3333333333333333\n"
+                "2,2,PureBuyer,TitForTwoTats,1,0.3333333333333333\n"
+                "2,2,PureBuyer," + kM1 + ",1,0.3333333333333333\n");
+}
+
+TEST_F(CensusTest, ARunWithoutStrategiesIsNamedAndLeftOutOnlyWithPartial) {
+  for (int run : {3, 2}) fs::remove(RunDir(_dir, run) / "strategies.csv");
+  const std::string error = CollectStudy(_dir, false, &_note);
+  EXPECT_EQ(error, (RunDir(_dir, 2) / "strategies.csv").string() +
+                       " does not exist; 2 of the 4 done runs have no strategies.csv (2, 3), as "
+                       "runs done before xch-sweep recorded strategies: collect the others' with "
+                       "--partial");
+  for (const char* table : {"results.csv", "summary.csv", "strategies.csv"}) {
+    EXPECT_FALSE(fs::exists(_dir / table)) << table;
+  }
+
+  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+  EXPECT_NE(_note.find("; 2 runs without strategies.csv left out of strategies.csv: 2, 3"),
+            std::string::npos) << _note;
+  // Their metrics still count; the census of point 1 is run 1's alone.
+  EXPECT_NE(Read("results.csv").find("\n3,1,1,3,1,all,"), std::string::npos);
+  const std::string census = Read("strategies.csv");
+  EXPECT_NE(census.find("1,1,PureBuyer,TitForTat,1,0.25\n1,1,PureBuyer," + std::string(kM1) +
+                        ",1,0.25\n"),
+            std::string::npos) << census;
+  EXPECT_NE(census.find("1,1,PureSeller,AllC,1,1\n2,2,"), std::string::npos) << census;
+}
+
+TEST_F(CensusTest, StrategiesThatDoNotFitAreNamed) {
+  const std::string file = (RunDir(_dir, 4) / "strategies.csv").string();
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"trader,kind,behaviour\nT 1,PureBuyer,AllC\n", file + ":1: no column machine"},
+      {kStrategiesHeader + Buyer("AllC") + Buyer("Tit", "c0/1 d0/1"),
+       file + ":3: behaviour \"Tit\" is neither a named behaviour nor other"},
+      {kStrategiesHeader + Trader("all", "AllC", "c0/0"),
+       file + ":2: kind \"all\" is not PureBuyer, PureSeller or BuyerSeller"},
+      {kStrategiesHeader + OtherBuyer(""), file + ":2: an other behaviour without its machine"},
+      {std::string(kStrategiesHeader) + "T 1,PureBuyer\n", file + ":2: 2 fields where the header has 8"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(file) << c.text;
+    EXPECT_EQ(CollectStudy(_dir, true, &_note), c.error);
+    EXPECT_FALSE(fs::exists(_dir / "strategies.csv"));
+  }
+}
+
+}  // namespace

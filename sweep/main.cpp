@@ -1,0 +1,175 @@
+// xch-sweep: plans a study of many xch runs, runs it on this machine's cores
+// or as a Slurm job array, collects the runs' data files and plots them.
+// Exit status 0 on success, 1 when runs failed or the work could not be
+// done, 2 on a usage error (the command line, a study file or a study
+// directory that cannot be used, no xch to run).
+#include <signal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "sweep/collect.h"
+#include "sweep/plan.h"
+#include "sweep/plot.h"
+#include "sweep/pool.h"
+#include "sweep/slurm.h"
+#include "sweep/status.h"
+#include "sweep/study.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "xch-sweep: %s\n", message.c_str());
+  return 2;
+}
+
+// "I/K" with 1 <= I <= K.
+bool ParseShard(const std::string& text, int* index, int* count) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  const char* end = text.data() + text.size();
+  auto [a, ea] = std::from_chars(text.data(), text.data() + slash, *index);
+  auto [b, eb] = std::from_chars(text.data() + slash + 1, end, *count);
+  return ea == std::errc() && eb == std::errc() && a == text.data() + slash && b == end &&
+         *index >= 1 && *index <= *count;
+}
+
+int Plan(const std::string& studyFile, const std::string& dir) {
+  Study study;
+  std::string text;
+  if (std::string error = ReadStudy(studyFile, &study, &text); !error.empty()) return Usage(error);
+  bool unchanged = false;
+  if (std::string error = WritePlan(study, text, dir, &unchanged); !error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    // A directory holding something else is the user's to sort out; a
+    // failed write is the machine's.
+    return error.starts_with("cannot ") ? 1 : 2;
+  }
+  std::printf(unchanged ? "%s already holds this study: %lld runs, nothing changed\n"
+                        : "%s: planned %lld runs (%lld points, %zu seeds each)\n",
+              dir.c_str(), static_cast<long long>(study.RunCount()),
+              static_cast<long long>(study.PointCount()), study.seeds.size());
+  return 0;
+}
+
+int Collect(const std::string& dir, bool partial) {
+  std::string note;
+  std::string error = CollectStudy(dir, partial, &note);
+  if (error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", note.c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+  return error.find(" is not a study") != std::string::npos ? 2 : 1;
+}
+
+// The default number of Slurm tasks: ten, or one per run for smaller studies.
+int DefaultTasks(const std::string& dir) {
+  StudyPlan plan;
+  if (!LoadPlan(dir, &plan).empty()) return 10;
+  return std::min<int>(10, static_cast<int>(plan.runs.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A write beyond a file size limit fails with EFBIG and is reported, rather
+  // than ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+
+  CLI::App app{"xch-sweep: plans, runs, collects and plots a study of many xch runs over "
+               "parameters and seeds. All of a study's state is in its directory DIR.",
+               "xch-sweep"};
+  app.require_subcommand(1);
+  std::string studyFile, dir;
+
+  CLI::App* plan = app.add_subcommand("plan", "Plan the study of STUDY (TOML) into DIR");
+  plan->add_option("STUDY", studyFile, "The study file")->required();
+  plan->add_option("DIR", dir, "The study directory (new or empty)")->required();
+
+  PoolOptions pool;
+  std::string shard;
+  CLI::App* run = app.add_subcommand("run", "Run every run of DIR that is not done yet");
+  run->add_option("DIR", dir, "The study directory")->required();
+  run->add_option("-j,--jobs", pool.jobs, "Runs at a time (default: the number of CPUs)")
+      ->type_name("N");
+  run->add_option("--shard", shard, "Only the runs whose number is I modulo K (1 <= I <= K)")
+      ->type_name("I/K");
+  run->add_flag("--full-report", pool.fullReport, "Keep the traders' part of each report too");
+  run->add_option("--xch", pool.xch,
+                  "The xch to run (default: the one beside xch-sweep, else the one on PATH)")
+      ->type_name("PATH");
+
+  CLI::App* status = app.add_subcommand("status", "Count DIR's runs by state; list failed runs");
+  status->add_option("DIR", dir, "The study directory")->required();
+
+  bool partial = false;
+  CLI::App* collect = app.add_subcommand(
+      "collect", "Write DIR/results.csv, DIR/summary.csv and DIR/strategies.csv");
+  collect->add_option("DIR", dir, "The study directory")->required();
+  collect->add_flag("--partial", partial, "Collect the runs done so far, although some are not");
+
+  CLI::App* plot = app.add_subcommand(
+      "plot", "Plot DIR/summary.csv, DIR/strategies.csv and the trade networks into DIR/plots");
+  plot->add_option("DIR", dir, "The study directory")->required();
+
+  int tasks = 0;
+  std::vector<std::string> sbatchOptions;
+  CLI::App* slurm = app.add_subcommand(
+      "slurm", "Write DIR/study.sbatch, a Slurm job array of shards, and print how to submit it");
+  slurm->add_option("DIR", dir, "The study directory")->required();
+  slurm->add_option("--tasks", tasks, "Array tasks, one shard each (default: 10, at most one per run)")
+      ->type_name("K");
+  slurm->add_option("SBATCH-OPTIONS", sbatchOptions, "sbatch options, after --");
+
+  const std::string first = argc > 1 ? argv[1] : "";
+  const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+  const bool known = std::any_of(commands.begin(), commands.end(),
+                                 [&](const CLI::App* command) { return command->get_name() == first; });
+  if (argc == 1 || (!first.starts_with("-") && !known)) {
+    return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
+                 ": plan, run, status, collect, plot or slurm (see xch-sweep --help)");
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return Usage(e.what());
+  }
+  if (pool.jobs < 0 || (run->count("--jobs") > 0 && pool.jobs == 0)) {
+    return Usage("-j " + std::to_string(pool.jobs) + ": expected at least 1");
+  }
+  if (slurm->count("--tasks") > 0 && tasks < 1) {
+    return Usage("--tasks " + std::to_string(tasks) + ": expected at least 1");
+  }
+
+  if (*plan) return Plan(studyFile, dir);
+  if (*run) {
+    if (!shard.empty() && !ParseShard(shard, &pool.shardIndex, &pool.shardCount)) {
+      return Usage("--shard " + shard + ": expected I/K with 1 <= I <= K");
+    }
+    return RunStudy(dir, pool);
+  }
+  if (*status) return ShowStatus(dir);
+  if (*collect) return Collect(dir, partial);
+  if (*plot) {
+    StudyPlan study;
+    if (std::string error = LoadPlan(dir, &study); !error.empty()) return Usage(error);
+    return PlotStudy(dir);
+  }
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return WriteSlurmJob(dir, tasks > 0 ? tasks : DefaultTasks(dir), sbatchOptions,
+                       ec ? fs::absolute(argv[0]) : self);
+}

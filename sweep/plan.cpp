@@ -1,0 +1,209 @@
+#define EVO_MODULE "PLAN"
+#include "sweep/plan.h"
+
+#include <stdio.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <map>
+
+#include "application/config.h"
+#include "foundation/evocore.h"
+#include "sweep/csvtable.h"
+#include "sweep/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A directory path without a trailing separator, so that its parent and
+// name are what they look like ("out/" is out in its parent).
+fs::path Plain(const fs::path& dir) {
+  fs::path plain = fs::absolute(dir).lexically_normal();
+  if (!plain.has_filename() && plain.has_parent_path()) plain = plain.parent_path();
+  return plain;
+}
+
+// Whether the study's files match those of an earlier plan in dir; names the
+// first file that differs in *differs.
+bool SamePlan(const fs::path& dir, const std::string& planCsv, const std::vector<std::string>& inis,
+              std::string* differs) {
+  std::string text;
+  if (!ReadWholeFile(dir / "plan.csv", &text).empty() || text != planCsv) {
+    *differs = (dir / "plan.csv").string();
+    return false;
+  }
+  for (std::size_t i = 0; i < inis.size(); ++i) {
+    const fs::path ini = RunDir(dir, static_cast<int>(i + 1)) / "xch.ini";
+    if (!ReadWholeFile(ini, &text).empty() || text != inis[i]) {
+      *differs = ini.string();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv,
+                 const std::vector<std::string>& inis) {
+  std::error_code ec;
+  for (std::size_t i = 0; i < inis.size(); ++i) {
+    const fs::path run = RunDir(work, static_cast<int>(i + 1));
+    if (fs::create_directories(run, ec); ec) {
+      return "cannot create " + run.string() + ": " + ec.message();
+    }
+    if (std::string error = WriteNewFile(run / "xch.ini", inis[i]); !error.empty()) return error;
+  }
+  if (std::string error = WriteNewFile(work / "study.toml", studyText); !error.empty()) return error;
+  return WriteNewFile(work / "plan.csv", planCsv);
+}
+
+// Moves the prepared study into dir: at once when dir does not exist yet;
+// into an existing (empty) dir entry by entry, plan.csv last, since
+// renaming over it would leave whoever stands in it in a deleted directory.
+std::string Install(const fs::path& work, const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) {
+    if (::rename(work.c_str(), dir.c_str()) == 0) return "";
+    return "cannot create " + dir.string() + ": " + std::strerror(errno);
+  }
+  for (const char* entry : {"runs", "study.toml", "plan.csv"}) {
+    if (::rename((work / entry).c_str(), (dir / entry).c_str()) != 0) {
+      return "cannot write " + (dir / entry).string() + ": " + std::strerror(errno);
+    }
+  }
+  fs::remove(work, ec);
+  return "";
+}
+
+}  // namespace
+
+fs::path RunDir(const fs::path& dir, int run) { return dir / "runs" / std::to_string(run); }
+
+StudyPlan MakePlan(const Study& study) {
+  EVO_ASSERT(study.RunCount() <= kMaxRuns && !study.seeds.empty());
+  StudyPlan plan;
+  for (const GridKey& key : study.grid) plan.gridKeys.push_back(key.name);
+  plan.points = static_cast<int>(study.PointCount());
+  std::vector<std::size_t> index(study.grid.size(), 0);
+  for (int point = 1; point <= plan.points; ++point) {
+    std::vector<std::string> values;
+    for (std::size_t k = 0; k < study.grid.size(); ++k) values.push_back(study.grid[k].values[index[k]]);
+    for (std::int16_t seed : study.seeds) {
+      plan.runs.push_back({static_cast<int>(plan.runs.size() + 1), point, values, std::to_string(seed)});
+    }
+    // The last key varies fastest.
+    for (std::size_t k = study.grid.size(); k-- > 0;) {
+      if (++index[k] < study.grid[k].values.size()) break;
+      index[k] = 0;
+    }
+  }
+  return plan;
+}
+
+std::string RunIni(const Study& study, const StudyPlan& plan, const PlannedRun& run) {
+  std::map<std::string, std::string> values(study.base.begin(), study.base.end());
+  for (std::size_t k = 0; k < plan.gridKeys.size(); ++k) values[plan.gridKeys[k]] = run.values[k];
+  values["RandomSeed"] = run.seed;
+  std::string ini;
+  for (const ConfigKey& key : ConfigKeys()) {
+    const auto it = values.find(key.name);
+    if (it == values.end()) continue;
+    // The study checked every value; xch must read back exactly the value
+    // planned, or the plan would describe runs that never happen.
+    EVO_ASSERT(CheckValueText(key, it->second).empty());
+    ini += std::string(key.name) + "=" + it->second + "\n";
+  }
+  return ini;
+}
+
+std::string PlanCsv(const StudyPlan& plan) {
+  std::vector<std::string> header = {"run", "point"};
+  header.insert(header.end(), plan.gridKeys.begin(), plan.gridKeys.end());
+  header.push_back("RandomSeed");
+  std::string text = CsvLine(header);
+  for (const PlannedRun& run : plan.runs) {
+    std::vector<std::string> row = {std::to_string(run.run), std::to_string(run.point)};
+    row.insert(row.end(), run.values.begin(), run.values.end());
+    row.push_back(run.seed);
+    text += CsvLine(row);
+  }
+  return text;
+}
+
+std::string WritePlan(const Study& study, const std::string& studyText, const fs::path& target,
+                      bool* unchanged) {
+  *unchanged = false;
+  const fs::path dir = Plain(target);
+  const StudyPlan plan = MakePlan(study);
+  const std::string planCsv = PlanCsv(plan);
+  std::vector<std::string> inis;
+  for (const PlannedRun& run : plan.runs) inis.push_back(RunIni(study, plan, run));
+
+  std::error_code ec;
+  if (fs::exists(dir / "plan.csv", ec)) {
+    std::string differs;
+    if (!SamePlan(dir, planCsv, inis, &differs)) {
+      return dir.string() + " holds a different study (" + differs +
+             " differs); plan this one into another directory";
+    }
+    *unchanged = true;
+    return "";
+  }
+  if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
+    return dir.string() + " exists and is not a study; plan into a new or empty directory";
+  }
+  const fs::path work = dir.parent_path() / ("." + dir.filename().string() + ".plan-" + WorkerTag());
+  fs::remove_all(work, ec);
+  std::string error;
+  if (fs::create_directories(work, ec); ec) {
+    error = "cannot create " + work.string() + ": " + ec.message();
+  } else if (error = Fill(work, studyText, planCsv, inis); error.empty()) {
+    error = Install(work, dir);
+  }
+  if (!error.empty()) {
+    fs::remove_all(work, ec);
+    // The user knows the directory, not the one it was prepared in.
+    if (const std::size_t at = error.find(work.string()); at != std::string::npos) {
+      error.replace(at, work.string().size(), dir.string());
+    }
+  }
+  return error;
+}
+
+std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
+  *plan = StudyPlan();
+  const fs::path file = dir / "plan.csv";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    return dir.string() + " is not a study: it has no plan.csv (xch-sweep plan STUDY " +
+           dir.string() + " makes one)";
+  }
+  CsvTable table;
+  if (std::string error = ReadCsv(file, &table); !error.empty()) return error;
+  const std::vector<std::string>& header = table.header;
+  if (header.size() < 3 || header[0] != "run" || header[1] != "point" ||
+      header.back() != "RandomSeed") {
+    return file.string() + ":1: expected the header run,point,<grid keys>,RandomSeed";
+  }
+  plan->gridKeys.assign(header.begin() + 2, header.end() - 1);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const std::vector<std::string>& row = table.rows[i];
+    PlannedRun run;
+    auto number = [](const std::string& text, int* value) {
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+      return ec == std::errc() && end == text.data() + text.size();
+    };
+    if (!number(row[0], &run.run) || run.run != static_cast<int>(i + 1) ||
+        !number(row[1], &run.point) || run.point < 1 ||
+        (run.point != plan->points && run.point != plan->points + 1)) {
+      return file.string() + ":" + std::to_string(i + 2) + ": runs and points are not numbered in order";
+    }
+    plan->points = run.point;
+    run.values.assign(row.begin() + 2, row.end() - 1);
+    run.seed = row.back();
+    plan->runs.push_back(std::move(run));
+  }
+  if (plan->runs.empty()) return file.string() + ": holds no runs";
+  return "";
+}

@@ -1,0 +1,166 @@
+#include "sweep/plan.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "application/config.h"
+#include "sweep/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Study Parse(const std::string& text) {
+  Study study;
+  EXPECT_EQ(ParseStudy(text, "s.toml", &study), "");
+  return study;
+}
+
+const char* const kStudy =
+    "[base]\nGMax = 2\n"
+    "[grid]\nRefusalPayoff = [-1.6, 0]\nBuyerQuota = [1, 2, 3]\n"
+    "[seeds]\nRandomSeed = [7, 5]\n";
+
+std::string Read(const fs::path& file) {
+  std::string text;
+  EXPECT_EQ(ReadWholeFile(file, &text), "");
+  return text;
+}
+
+// A fresh directory for one test.
+class PlanDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _root = fs::temp_directory_path() / ("plan_test-" + std::to_string(::getpid()));
+    fs::remove_all(_root);
+    fs::create_directories(_root);
+  }
+  void TearDown() override { fs::remove_all(_root); }
+  fs::path _root;
+};
+
+TEST(PlanTest, LastKeyFastestRunsPointByPointSeedsInOrder) {
+  const StudyPlan plan = MakePlan(Parse(kStudy));
+  EXPECT_EQ(plan.gridKeys, (std::vector<std::string>{"RefusalPayoff", "BuyerQuota"}));
+  EXPECT_EQ(plan.points, 6);
+  ASSERT_EQ(plan.runs.size(), 12u);
+  EXPECT_EQ(PlanCsv(plan),
+            "run,point,RefusalPayoff,BuyerQuota,RandomSeed\n"
+            "1,1,-1.6,1,7\n2,1,-1.6,1,5\n3,2,-1.6,2,7\n4,2,-1.6,2,5\n5,3,-1.6,3,7\n6,3,-1.6,3,5\n"
+            "7,4,0,1,7\n8,4,0,1,5\n9,5,0,2,7\n10,5,0,2,5\n11,6,0,3,7\n12,6,0,3,5\n");
+}
+
+TEST(PlanTest, RunIniHoldsEveryKeyInTheOrderOfTheKeyTable) {
+  const Study study = Parse(kStudy);
+  const StudyPlan plan = MakePlan(study);
+  EXPECT_EQ(RunIni(study, plan, plan.runs[3]),
+            "RandomSeed=5\nGMax=2\nBuyerQuota=2\nRefusalPayoff=-1.6\n");
+}
+
+TEST_F(PlanDirTest, XchReadsBackExactlyTheValuesOfTheStudy) {
+  struct Case {
+    const char* toml;
+    float value;
+  } cases[] = {
+      {"0.1", 0.1f},          {"-1.6", -1.6f},          {"1e-7", 1e-7f},
+      {"0.005", 0.005f},      {"3.4028234e38", 3.4028234e38f}, {"1.17549435e-38", 1.17549435e-38f},
+      {"1e-45", 1e-45f},      {"16777217", 16777216.0f}, {"-0.0", -0.0f},
+      {"0.3333333333333333", 1.0f / 3}, {"-7", -7.0f},
+  };
+  for (const Case& c : cases) {
+    const Study study = Parse(std::string("[base]\nMutationRate = ") + c.toml +
+                              "\nGMax = -32768\n[seeds]\nRandomSeed = [32767]\n");
+    const StudyPlan plan = MakePlan(study);
+    const fs::path file = _root / "xch.ini";
+    std::ofstream(file) << RunIni(study, plan, plan.runs[0]);
+    const RunConfig config(file.string());
+    EXPECT_EQ(config.Real("MutationRate"), c.value) << c.toml;
+    EXPECT_EQ(std::signbit(config.Real("MutationRate")), std::signbit(c.value)) << c.toml;
+    EXPECT_EQ(config.Int("GMax"), -32768);
+    EXPECT_EQ(config.Int("RandomSeed"), 32767);
+  }
+}
+
+TEST_F(PlanDirTest, WritesTheStudyDirectory) {
+  const Study study = Parse(kStudy);
+  bool unchanged = true;
+  ASSERT_EQ(WritePlan(study, kStudy, _root / "study", &unchanged), "");
+  EXPECT_FALSE(unchanged);
+  EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
+  EXPECT_EQ(Read(_root / "study" / "plan.csv"), PlanCsv(MakePlan(study)));
+  EXPECT_EQ(Read(_root / "study" / "runs" / "12" / "xch.ini"),
+            "RandomSeed=5\nGMax=2\nBuyerQuota=3\nRefusalPayoff=0\n");
+  EXPECT_FALSE(fs::exists(_root / "study" / "runs" / "13"));
+  // Nothing else is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(_root), fs::directory_iterator()), 1);
+
+  StudyPlan loaded;
+  ASSERT_EQ(LoadPlan(_root / "study", &loaded), "");
+  const StudyPlan made = MakePlan(study);
+  EXPECT_EQ(loaded.gridKeys, made.gridKeys);
+  EXPECT_EQ(loaded.points, made.points);
+  EXPECT_EQ(PlanCsv(loaded), PlanCsv(made));
+}
+
+TEST_F(PlanDirTest, PlanningAgainChangesNothingAndADifferentStudyIsRefused) {
+  const Study study = Parse(kStudy);
+  bool unchanged = false;
+  ASSERT_EQ(WritePlan(study, kStudy, _root / "study", &unchanged), "");
+  std::ofstream(_root / "study" / "runs" / "1" / "metrics.csv") << "data of a run\n";
+  // The same plan, though the file's text differs by a comment.
+  ASSERT_EQ(WritePlan(study, std::string("# again\n") + kStudy, _root / "study/", &unchanged), "");
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
+  EXPECT_EQ(Read(_root / "study" / "runs" / "1" / "metrics.csv"), "data of a run\n");
+
+  const std::string other = "[grid]\nBuyerQuota = [1, 2, 3]\n[seeds]\nRandomSeed = [7, 5]\n";
+  std::string error = WritePlan(Parse(other), other, _root / "study", &unchanged);
+  EXPECT_NE(error.find("holds a different study"), std::string::npos) << error;
+  EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
+  // The same grid with another base value differs only in the runs' files.
+  const std::string base = std::string("[base]\nGMax = 3\n") + (kStudy + std::strlen("[base]\nGMax = 2\n"));
+  error = WritePlan(Parse(base), base, _root / "study", &unchanged);
+  EXPECT_NE(error.find("runs/1/xch.ini differs"), std::string::npos) << error;
+}
+
+TEST_F(PlanDirTest, AnEmptyDirectoryIsFilledAndAnyOtherIsRefused) {
+  const Study study = Parse(kStudy);
+  bool unchanged = false;
+  fs::create_directories(_root / "empty");
+  ASSERT_EQ(WritePlan(study, kStudy, _root / "empty", &unchanged), "");
+  EXPECT_TRUE(fs::exists(_root / "empty" / "plan.csv"));
+
+  fs::create_directories(_root / "full");
+  std::ofstream(_root / "full" / "notes.txt") << "mine\n";
+  std::string error = WritePlan(study, kStudy, _root / "full", &unchanged);
+  EXPECT_NE(error.find("exists and is not a study"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(_root / "full" / "runs"));
+
+  std::ofstream(_root / "file") << "mine\n";
+  error = WritePlan(study, kStudy, _root / "file", &unchanged);
+  EXPECT_NE(error.find("exists and is not a study"), std::string::npos) << error;
+
+  // Missing parents are made, as mkdir -p would.
+  ASSERT_EQ(WritePlan(study, kStudy, _root / "new" / "study", &unchanged), "");
+  EXPECT_TRUE(fs::exists(_root / "new" / "study" / "plan.csv"));
+}
+
+TEST_F(PlanDirTest, ADirectoryWithoutPlanIsNoStudy) {
+  StudyPlan plan;
+  const std::string error = LoadPlan(_root, &plan);
+  EXPECT_NE(error.find(" is not a study: it has no plan.csv"), std::string::npos) << error;
+  std::ofstream(_root / "plan.csv") << "run,point,RandomSeed\n2,1,5\n";
+  EXPECT_NE(LoadPlan(_root, &plan).find("plan.csv:2: runs and points are not numbered in order"),
+            std::string::npos);
+  std::ofstream(_root / "plan.csv") << "run,seed\n1,5\n";
+  EXPECT_NE(LoadPlan(_root, &plan).find("plan.csv:1: expected the header"), std::string::npos);
+}
+
+}  // namespace

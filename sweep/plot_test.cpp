@@ -1,0 +1,423 @@
+#include "sweep/plot.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool IsPng(const fs::path& path) { return Read(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+// The first element after the prologue (declaration, doctype, comments) is
+// <svg>, and the document closes it.
+bool IsSvg(const fs::path& path) {
+  const std::string text = Read(path);
+  std::size_t at = 0;
+  while ((at = text.find('<', at)) != std::string::npos &&
+         (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0)) {
+    ++at;
+  }
+  return at != std::string::npos && text.compare(at, 5, "<svg ") == 0 &&
+         text.find("</svg>") != std::string::npos;
+}
+
+int Shell(const fs::path& dir, const std::string& command) {
+  return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
+}
+
+// The program's path on PATH, or empty.
+fs::path Which(const std::string& program) {
+  std::istringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) {
+      return fs::path(dir) / program;
+    }
+  }
+  return {};
+}
+
+// Sets PATH for the lifetime of the object.
+class PathOverride {
+ public:
+  explicit PathOverride(const std::string& path) : saved_(std::getenv("PATH")) {
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~PathOverride() { ::setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
+
+const char kSummaryHeader[] =
+    "avg_score_mean,avg_score_sd,avg_score_ci_low,avg_score_ci_high,"
+    "coop_rate_mean,coop_rate_sd,coop_rate_ci_low,coop_rate_ci_high\n";
+
+// A network of five traders: PureBuyer 1 traded with both sellers,
+// BuyerSeller 1 with PureSeller 2, PureBuyer 2 with nobody.
+const char kNetwork[] =
+    "trader,partner,sum_payoff,payoffs,refusals,expected_payoff,trades,cooperations,history\n"
+    "PureBuyer 1,PureSeller 1,9,3,0,3,3,3,ccc\n"
+    "PureBuyer 1,PureSeller 2,2,2,0,1,2,0,dd\n"
+    "PureBuyer 2,PureSeller 1,0,0,1,1.5,0,0,\n"
+    "PureSeller 1,PureBuyer 1,9,3,0,3,3,2,ccd\n"
+    "PureSeller 1,PureBuyer 2,0,0,0,1.5,0,0,\n"
+    "PureSeller 2,PureBuyer 1,5,2,0,2.5,2,1,cd\n"
+    "PureSeller 2,BuyerSeller 1,4,1,0,4,1,1,c\n"
+    "BuyerSeller 1,PureSeller 2,4,1,0,4,1,1,c\n";
+
+// The census of the study below: point 4 has none, BuyerSellers have none;
+// point 2 lists AllC, which goes first in every stack, after the other
+// points' named behaviours.
+const char kCensus[] =
+    "point,RefusalPayoff,BuyerQuota,kind,behaviour,traders,share\n"
+    "1,-1.6,1,PureBuyer,AllD,1,0.25\n"
+    "1,-1.6,1,PureBuyer,TitForTat,2,0.5\n"
+    "1,-1.6,1,PureBuyer,c0/1 d2/0 d1/1,1,0.25\n"
+    "1,-1.6,1,PureSeller,AllC,4,1\n"
+    "2,-1.6,2,PureBuyer,AllC,1,0.25\n"
+    "2,-1.6,2,PureBuyer,Grim,1,0.25\n"
+    "2,-1.6,2,PureBuyer,d1/0 d0/1,2,0.5\n"
+    "3,0,1,PureBuyer,AllD,2,0.5\n"
+    "3,0,1,PureBuyer,c0/1 d2/0 d1/1,1,0.25\n"
+    "3,0,1,PureBuyer,other,1,0.25\n"
+    "3,0,1,PureSeller,AllC,2,0.5\n"
+    "3,0,1,PureSeller,AllD,2,0.5\n";
+
+// A collected study of two grid keys, 2 x 2 points with two seeds each, over
+// three generations. Point 1's first run failed, point 2 ran once (no
+// intervals), point 4 has no completed run; BuyerSellers never moved.
+class PlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::path(::testing::TempDir()) / "plot_test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir_ = name;
+    Write(dir_ / "plan.csv",
+          "run,point,RefusalPayoff,BuyerQuota,RandomSeed\n"
+          "1,1,-1.6,1,1\n2,1,-1.6,1,2\n3,2,-1.6,2,1\n4,2,-1.6,2,2\n"
+          "5,3,0,1,1\n6,3,0,1,2\n7,4,0,2,1\n8,4,0,2,2\n");
+    std::string summary =
+        std::string("point,RefusalPayoff,BuyerQuota,generation,kind,runs,") + kSummaryHeader;
+    const char* values[] = {"-1.6,1", "-1.6,2", "0,1", "0,2"};
+    for (int point = 1; point <= 4; ++point) {
+      for (int generation = 1; generation <= 3; ++generation) {
+        for (const char* kind : {"PureBuyer", "PureSeller", "BuyerSeller", "all"}) {
+          const double score = point + 0.5 * generation;
+          const double rate = 0.2 * point + 0.05 * generation;
+          std::ostringstream row;
+          row << point << ',' << values[point - 1] << ',' << generation << ',' << kind << ',';
+          if (std::string(kind) == "BuyerSeller") {
+            row << "2," << score << ",0.1," << score - 0.3 << ',' << score + 0.3 << ",,,,\n";
+          } else if (point == 2) {
+            row << "1," << score << ",,,," << rate << ",,,\n";
+          } else {
+            row << "2," << score << ",0.1," << score - 0.3 << ',' << score + 0.3 << ',' << rate
+                << ",0.02," << rate - 0.05 << ',' << rate + 0.05 << '\n';
+          }
+          summary += row.str();
+        }
+      }
+    }
+    Write(dir_ / "summary.csv", summary);
+    Write(dir_ / "strategies.csv", kCensus);
+    Write(dir_ / "runs/1/done", "failed\nAssertion failed: 0, file POP, line 1\n");
+    for (int run : {2, 3, 5, 6}) {
+      Write(dir_ / "runs" / std::to_string(run) / "done", "ok\n");
+      Write(dir_ / "runs" / std::to_string(run) / "network.csv", kNetwork);
+    }
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // PlotStudy's status, with its standard error in *errors.
+  int Plot(std::string* errors = nullptr) {
+    ::testing::internal::CaptureStderr();
+    const int status = PlotStudy(dir_);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    if (errors) *errors = text;
+    return status;
+  }
+
+  // Nothing but the study's own entries (no staging directory left over).
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+const std::vector<std::string> kCharts = {
+    "avg_score_PureBuyer",   "avg_score_PureSeller", "avg_score_BuyerSeller",
+    "avg_score_all",         "coop_rate_PureBuyer",  "coop_rate_PureSeller",
+    "coop_rate_BuyerSeller", "coop_rate_all",        "strategies_PureBuyer",
+    "strategies_PureSeller", "coop_rate_heatmap"};
+
+TEST_F(PlotTest, DrawsEveryChartAndNetworkAsPngAndSvgWithTheirScripts) {
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  EXPECT_EQ(errors, "xch-sweep: point 4 has no completed run; its network is left out\n");
+  const fs::path plots = dir_ / "plots";
+  for (const std::string& chart : kCharts) {
+    SCOPED_TRACE(chart);
+    EXPECT_TRUE(IsPng(plots / (chart + ".png")));
+    EXPECT_TRUE(IsSvg(plots / (chart + ".svg")));
+    EXPECT_TRUE(fs::exists(plots / (chart + ".gp")));
+    EXPECT_TRUE(fs::exists(plots / (chart + ".dat")));
+  }
+  for (const char* network : {"network_point1", "network_point2", "network_point3"}) {
+    SCOPED_TRACE(network);
+    EXPECT_TRUE(IsPng(plots / (std::string(network) + ".png")));
+    EXPECT_TRUE(IsSvg(plots / (std::string(network) + ".svg")));
+    EXPECT_TRUE(fs::exists(plots / (std::string(network) + ".dot")));
+  }
+  EXPECT_FALSE(fs::exists(plots / "network_point4.dot"));
+  EXPECT_FALSE(fs::exists(plots / "strategies_BuyerSeller.gp"));
+  EXPECT_FALSE(fs::exists(plots / "strategies_all.gp"));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"plan.csv", "plots", "runs", "strategies.csv", "summary.csv"}));
+}
+
+TEST_F(PlotTest, LinesAreLabelledByGridValuesWithBandsWhereThereAreIntervals) {
+  ASSERT_EQ(Plot(), 0);
+  const std::string gp = Read(dir_ / "plots/avg_score_all.gp");
+  EXPECT_THAT(gp, HasSubstr("title \"RefusalPayoff=-1.6 BuyerQuota=1\""));
+  EXPECT_THAT(gp, HasSubstr("title \"RefusalPayoff=0 BuyerQuota=2\""));
+  // Points 1, 3 and 4 have bands (blocks 0, 2, 3); point 2 ran once.
+  EXPECT_THAT(gp, HasSubstr("index 0 using 1:3:4 with filledcurves"));
+  EXPECT_THAT(gp, Not(HasSubstr("index 1 using 1:3:4")));
+  EXPECT_THAT(gp, HasSubstr("index 3 using 1:3:4 with filledcurves"));
+  const std::string data = Read(dir_ / "plots/avg_score_all.dat");
+  EXPECT_THAT(data, HasSubstr("# index 1: point 2, RefusalPayoff=-1.6 BuyerQuota=2\n"
+                              "1 2.5 ? ?\n2 3 ? ?\n3 3.5 ? ?\n"));
+  // No BuyerSeller ever moved: axes over a fixed range, no line.
+  EXPECT_THAT(Read(dir_ / "plots/coop_rate_BuyerSeller.gp"), HasSubstr("plot NaN notitle"));
+  // The heat map shows generation 3 of all traders.
+  const std::string heat = Read(dir_ / "plots/coop_rate_heatmap.dat");
+  EXPECT_THAT(heat, HasSubstr("0 0 0.35 \"0.35\"  # point 1, RefusalPayoff=-1.6 BuyerQuota=1"));
+  EXPECT_THAT(heat, HasSubstr("1 1 0.95 \"0.95\"  # point 4"));
+  EXPECT_THAT(Read(dir_ / "plots/coop_rate_heatmap.gp"),
+              HasSubstr("set xtics (\"-1.6\" 0, \"0\" 1)"));
+}
+
+TEST_F(PlotTest, StrategyBarsStackEachPointsSharesInTheOrderOfTheCensus) {
+  ASSERT_EQ(Plot(), 0);
+  // One bar per point with a census, labelled by its grid values a line
+  // each; a behaviour a point does not list is 0 there.
+  const std::string data = Read(dir_ / "plots/strategies_PureBuyer.dat");
+  EXPECT_THAT(data, HasSubstr("#   column 3: AllC\n#   column 4: AllD\n#   column 5: TitForTat\n"
+                              "#   column 6: Grim\n#   column 7: c0/1 d2/0 d1/1\n"
+                              "#   column 8: d1/0 d0/1\n#   column 9: other\n"));
+  EXPECT_THAT(data, HasSubstr("\n1 \"RefusalPayoff=-1.6\\nBuyerQuota=1\" 0 0.25 0.5 0 0.25 0 0\n"
+                              "2 \"RefusalPayoff=-1.6\\nBuyerQuota=2\" 0.25 0 0 0.25 0 0.5 0\n"
+                              "3 \"RefusalPayoff=0\\nBuyerQuota=1\" 0 0.5 0 0 0.25 0 0.25\n"));
+  EXPECT_THAT(data, Not(HasSubstr("\n4 ")));
+  const std::string gp = Read(dir_ / "plots/strategies_PureBuyer.gp");
+  EXPECT_THAT(gp, HasSubstr("set style histogram rowstacked"));
+  EXPECT_THAT(gp, HasSubstr("\"strategies_PureBuyer.dat\" using 3:xtic(2) title \"AllC\" lc rgb "
+                            "\"#2ca02c\""));
+  EXPECT_THAT(gp, HasSubstr("\"\" using 8 title \"d1/0 d0/1\" lc rgb"));
+  EXPECT_THAT(gp, HasSubstr("\"\" using 9 title \"other\" lc rgb \"#d9d9d9\""));
+  // Named behaviours keep their colour from chart to chart.
+  EXPECT_THAT(Read(dir_ / "plots/strategies_PureSeller.gp"),
+              HasSubstr("using 3:xtic(2) title \"AllC\" lc rgb \"#2ca02c\""));
+}
+
+TEST_F(PlotTest, NetworkOfFirstCompletedRunWithOneEdgePerPairThatTraded) {
+  ASSERT_EQ(Plot(), 0);
+  const std::string dot = Read(dir_ / "plots/network_point1.dot");
+  EXPECT_THAT(dot, HasSubstr("last generation of run 2 (RandomSeed 2)"));
+  EXPECT_THAT(Read(dir_ / "plots/network_point3.dot"), HasSubstr("of run 5 (RandomSeed 1)"));
+  // Every trader is a node, coloured by kind, the idle one too.
+  EXPECT_THAT(dot, HasSubstr("\"PureBuyer 2\" [label=\"2\", fillcolor=\"#fdb863\""));
+  EXPECT_THAT(dot, HasSubstr("\"BuyerSeller 1\" [label=\"1\", fillcolor=\"#a6dba0\""));
+  // Three pairs traded; the widest (3 trades) has the full width; 5 of the 6
+  // moves between PureBuyer 1 and PureSeller 1 cooperated.
+  EXPECT_THAT(dot, HasSubstr("\"PureBuyer 1\" -- \"PureSeller 1\" [penwidth=6.00"));
+  EXPECT_THAT(dot, HasSubstr("3 trades, 83 % cooperative moves"));
+  EXPECT_THAT(dot, HasSubstr("\"PureBuyer 1\" -- \"PureSeller 2\" [penwidth=4.17"));
+  EXPECT_THAT(dot, HasSubstr("\"PureSeller 2\" -- \"BuyerSeller 1\" [penwidth=2.33"));
+  std::size_t edges = 0;
+  for (std::size_t at = 0; (at = dot.find(" -- ", at)) != std::string::npos; ++at) ++edges;
+  EXPECT_EQ(edges, 3u);
+}
+
+TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
+  ASSERT_EQ(Plot(), 0);
+  const fs::path plots = dir_ / "plots";
+  for (const std::string& chart :
+       {std::string("coop_rate_PureBuyer"), std::string("strategies_PureBuyer"), kCharts.back()}) {
+    fs::remove(plots / (chart + ".png"));
+    fs::remove(plots / (chart + ".svg"));
+    EXPECT_EQ(Shell(plots, "gnuplot " + chart + ".gp"), 0);
+    EXPECT_TRUE(IsPng(plots / (chart + ".png"))) << chart;
+    EXPECT_TRUE(IsSvg(plots / (chart + ".svg"))) << chart;
+  }
+  // The command the network script names for redrawing it.
+  const std::string dot = Read(plots / "network_point2.dot");
+  const std::size_t at = dot.find("//   dot ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string command = dot.substr(at + 5, dot.find('\n', at) - at - 5);
+  fs::remove(plots / "network_point2.png");
+  fs::remove(plots / "network_point2.svg");
+  EXPECT_EQ(Shell(plots, command), 0) << command;
+  EXPECT_TRUE(IsPng(plots / "network_point2.png"));
+  EXPECT_TRUE(IsSvg(plots / "network_point2.svg"));
+}
+
+TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
+  Write(dir_ / "plan.csv", "run,point,RefusalPayoff,RandomSeed\n1,1,-1.6,1\n2,2,0,1\n");
+  Write(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
+                                  kSummaryHeader +
+                                  "1,-1.6,1,all,1,2,,,,0.5,,,\n2,0,1,all,1,3,,,,0.7,,,\n");
+  Write(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "plots/coop_rate_heatmap.gp"));
+  EXPECT_FALSE(fs::exists(dir_ / "plots/avg_score_PureBuyer.gp"));
+  EXPECT_FALSE(fs::exists(dir_ / "plots/strategies_PureBuyer.gp"));
+  // One generation: points, since a line needs two.
+  EXPECT_THAT(Read(dir_ / "plots/avg_score_all.gp"), HasSubstr("with points"));
+}
+
+TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
+  const std::string header =
+      std::string("point,RefusalPayoff,BuyerQuota,generation,kind,runs,") + kSummaryHeader;
+  const std::string row = "1,-1.6,1,1,all,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n";
+  struct Case {
+    const char* what;
+    std::string file;  // relative to DIR; removed when text is empty
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"no summary", "summary.csv", "",
+       "xch-sweep: " + dir_.string() + " has no summary.csv: run xch-sweep collect " +
+           dir_.string() + " first\n"},
+      {"no plan", "plan.csv", "",
+       "xch-sweep: " + dir_.string() + " is not a study: it has no plan.csv"},
+      {"bad number", "summary.csv",
+       header + row + "1,-1.6,1,2,all,2,x,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
+       "summary.csv:3: avg_score_mean \"x\" is not a number\n"},
+      {"unknown point", "summary.csv", header + "9,-1.6,1,1,all,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
+       "summary.csv:2: point 9 is not in plan.csv\n"},
+      {"unknown kind", "summary.csv", header + "1,-1.6,1,1,Buyer,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n",
+       "summary.csv:2: kind \"Buyer\" is not PureBuyer, PureSeller, BuyerSeller or all\n"},
+      {"short row", "summary.csv", header + row + "1,-1.6,1,2,all\n",
+       "summary.csv:3: 5 fields where the header has 14\n"},
+      {"missing column", "summary.csv", "point,generation,kind,avg_score_mean\n1,1,all,2\n",
+       "summary.csv:1: no column avg_score_ci_low\n"},
+      {"no rows", "summary.csv", header, "summary.csv holds no generations to plot\n"},
+      {"not a plan", "plan.csv", "run,RefusalPayoff\n1,2\n",
+       "plan.csv:1: expected the header run,point,<grid keys>,RandomSeed\n"},
+      {"bad trades", "runs/3/network.csv",
+       "trader,partner,trades,cooperations\nPureBuyer 1,PureSeller 1,-2,0\n",
+       "network.csv:2: trades \"-2\" is not a whole number\n"},
+      {"bad trader", "runs/3/network.csv",
+       "trader,partner,trades,cooperations\nPureBuyer 1,Seller,1,0\n",
+       "network.csv:2: partner \"Seller\" is not a trader name such as \"PureBuyer 1\"\n"},
+      {"no network", "runs/3/network.csv", "",
+       "cannot read " + (dir_ / "runs/3/network.csv").string()},
+      {"no census", "strategies.csv", "",
+       "xch-sweep: " + dir_.string() + " has no strategies.csv: run xch-sweep collect " +
+           dir_.string() + " again\n"},
+      {"census of all", "strategies.csv", std::string(kCensus) + "1,-1.6,1,all,AllC,8,1\n",
+       "strategies.csv:14: kind \"all\" is not PureBuyer, PureSeller or BuyerSeller\n"},
+      {"census share", "strategies.csv", std::string(kCensus) + "1,-1.6,1,BuyerSeller,AllC,1,x\n",
+       "strategies.csv:14: share \"x\" is not a number\n"},
+      {"census point", "strategies.csv", std::string(kCensus) + "5,-1.6,1,BuyerSeller,AllC,1,1\n",
+       "strategies.csv:14: point 5 is not in plan.csv\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string saved = Read(dir_ / c.file);
+    if (c.text.empty()) {
+      fs::remove(dir_ / c.file);
+    } else {
+      Write(dir_ / c.file, c.text);
+    }
+    std::string errors;
+    EXPECT_EQ(Plot(&errors), 1);
+    EXPECT_THAT(errors, HasSubstr(c.error));
+    EXPECT_EQ(errors.rfind("xch-sweep: ", 0), errors.rfind("xch-sweep: "));  // one line
+    EXPECT_FALSE(fs::exists(dir_ / "plots"));
+    EXPECT_THAT(Entries(), Not(Contains(StartsWith("."))));
+    Write(dir_ / c.file, saved);
+  }
+}
+
+TEST_F(PlotTest, MissingToolIsNamedWithItsDebianPackage) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::string errors;
+  {
+    PathOverride path(bin.string());
+    EXPECT_EQ(Plot(&errors), 1);
+  }
+  EXPECT_EQ(errors, "xch-sweep: gnuplot not found (Debian package gnuplot-nox)\n");
+  fs::create_symlink(Which("gnuplot"), bin / "gnuplot");
+  {
+    PathOverride path(bin.string());
+    EXPECT_EQ(Plot(&errors), 1);
+  }
+  EXPECT_EQ(errors, "xch-sweep: dot not found (Debian package graphviz)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "plots"));
+}
+
+TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) {
+  ASSERT_EQ(Plot(), 0);
+  Write(dir_ / "plots/restyled.gp", "# a user's own script\n");
+  const fs::path bin = dir_ / "bin";
+  Write(bin / "gnuplot",
+        "#!/bin/sh\necho 'warming up' >&2\necho \"$1: line 9: boom\" >&2\nexit 1\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+  fs::create_symlink(Which("dot"), bin / "dot");
+  std::string errors;
+  {
+    PathOverride path(bin.string());
+    EXPECT_EQ(Plot(&errors), 1);
+  }
+  EXPECT_THAT(errors, HasSubstr("xch-sweep: gnuplot failed on avg_score_PureBuyer.gp: "
+                                "avg_score_PureBuyer.gp: line 9: boom\n"));
+  EXPECT_TRUE(fs::exists(dir_ / "plots/restyled.gp"));
+  EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
+  fs::remove_all(bin);
+  const std::vector<std::string> entries = {"plan.csv", "plots", "runs", "strategies.csv",
+                                            "summary.csv"};
+  EXPECT_EQ(Entries(), entries);
+
+  ASSERT_EQ(Plot(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "plots/restyled.gp"));
+  EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
+  EXPECT_EQ(Entries(), entries);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include "sweep/pool.h"
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "sweep/claim.h"
+#include "sweep/plan.h"
+#include "sweep/progress.h"
+#include "sweep/runner.h"
+#include "sweep/status.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often runs held by other workers are looked at again.
+constexpr std::chrono::seconds kRevisit{1};
+
+class Pool {
+ public:
+  Pool(const fs::path& dir, const XchSetup& setup, int jobs, std::vector<int> runs,
+       Progress& progress)
+      : _dir(dir), _setup(setup), _jobs(jobs), _todo(std::move(runs)), _progress(progress) {}
+
+  // Runs everything; returns the signal that stopped the pool, or 0.
+  int Run(const sigset_t& signals) {
+    Clock::time_point heartbeat = Clock::now(), revisit = Clock::now();
+    for (;;) {
+      if (!Stopping()) StartRuns();
+      if (!Stopping() && HasRoom() && Clock::now() - revisit >= kRevisit) {
+        Revisit();
+        revisit = Clock::now();
+      }
+      if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) break;
+      Wait(signals);
+      if (Clock::now() - heartbeat >= kHeartbeat) {
+        for (const auto& [pid, run] : _children) RefreshClaim(RunDir(_dir, run));
+        heartbeat = Clock::now();
+      }
+      _progress.Tick();
+    }
+    return _signal;
+  }
+
+  bool HadError() const { return _error || _interrupted; }
+
+ private:
+  bool Stopping() const { return _signal != 0 || _error; }
+
+  bool HasRoom() const { return _children.size() < static_cast<std::size_t>(_jobs) && !_error; }
+
+  void StartRuns() {
+    while (HasRoom() && _next < _todo.size()) TryStart(_todo[_next++], &_elsewhere);
+  }
+
+  // Runs held elsewhere when last looked at: done by now, or stale and taken
+  // over.
+  void Revisit() {
+    std::vector<int> still;
+    for (int run : _elsewhere) {
+      if (HasRoom()) {
+        TryStart(run, &still);
+      } else {
+        still.push_back(run);
+      }
+    }
+    _elsewhere = std::move(still);
+  }
+
+  // Claims and starts run unless it is done; a run another worker holds goes
+  // to held.
+  void TryStart(int run, std::vector<int>* held) {
+    const fs::path runDir = RunDir(_dir, run);
+    if (CountIfDone(runDir)) return;
+    std::string error;
+    switch (TakeClaim(runDir, &error)) {
+      case ClaimResult::kHeld:
+        held->push_back(run);
+        return;
+      case ClaimResult::kError:
+        Fail(error);
+        return;
+      case ClaimResult::kTaken:
+        break;
+    }
+    // Another worker may have finished the run between the look at its done
+    // file and the claim.
+    if (bool failed = false; IsDone(runDir, &failed)) {
+      _progress.RunDone(failed, false);
+      ReleaseClaim(runDir);
+      return;
+    }
+    const pid_t pid = StartRun(_setup, runDir, &error);
+    if (pid < 0) {
+      ReleaseClaim(runDir);
+      Fail(error);
+      return;
+    }
+    _children[pid] = run;
+  }
+
+  bool CountIfDone(const fs::path& runDir) {
+    bool failed = false;
+    if (!IsDone(runDir, &failed)) return false;
+    _progress.RunDone(failed, false);
+    return true;
+  }
+
+  void Fail(const std::string& message) {
+    _progress.Message("xch-sweep: " + message);
+    _error = true;
+  }
+
+  // Waits up to a second for a child to end or a signal to come.
+  void Wait(const sigset_t& signals) {
+    const struct timespec second = {1, 0};
+    const int signal = ::sigtimedwait(&signals, nullptr, &second);
+    if ((signal == SIGINT || signal == SIGTERM || signal == SIGHUP) && _signal == 0) {
+      _signal = signal;
+      for (const auto& [pid, run] : _children) ::kill(pid, SIGTERM);
+    }
+    Reap();
+  }
+
+  void Reap() {
+    int status = 0;
+    pid_t pid;
+    while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+      const auto it = _children.find(pid);
+      if (it == _children.end()) continue;
+      const int run = it->second;
+      _children.erase(it);
+      const RunResult result = FinishRun(RunDir(_dir, run), status);
+      switch (result.outcome) {
+        case Outcome::kDone:
+        case Outcome::kFailed:
+          _progress.RunDone(result.outcome == Outcome::kFailed, true);
+          break;
+        case Outcome::kInterrupted:
+          // Stopped by us: pending, as it should be.
+          if (_signal == 0) {
+            _progress.Message("xch-sweep: " + result.message);
+            _interrupted = true;
+          }
+          break;
+        case Outcome::kError:
+          Fail(result.message);
+          break;
+      }
+    }
+  }
+
+  const fs::path& _dir;
+  const XchSetup& _setup;
+  const int _jobs;
+  std::vector<int> _todo;
+  std::size_t _next = 0;
+  std::vector<int> _elsewhere;  // held by other workers when last looked at
+  std::map<pid_t, int> _children;
+  Progress& _progress;
+  int _signal = 0;
+  bool _error = false;
+  bool _interrupted = false;
+};
+
+// Ends this process by the signal that stopped it, as a shell expects of a
+// program interrupted with Ctrl-C.
+[[noreturn]] void EndBy(int signal) {
+  ::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+}  // namespace
+
+int AvailableCpus() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
+    return CPU_COUNT(&cpus);
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+bool InShard(int run, int index, int count) { return run % count == index % count; }
+
+int RunStudy(const fs::path& dir, const PoolOptions& options) {
+  StudyPlan plan;
+  XchSetup setup;
+  setup.fullReport = options.fullReport;
+  std::string error = LoadPlan(dir, &plan);
+  if (error.empty()) error = FindXch(options.xch, &setup.xch);
+  if (error.empty()) error = AskVersion(setup.xch, &setup.version);
+  if (!error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 2;
+  }
+  // Signals are taken synchronously in the wait for children (the children
+  // get them unblocked).
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+
+  const StudyStatus status = SurveyStudy(dir, plan);
+  std::vector<int> todo;
+  int total = 0, done = 0, failed = 0;
+  for (const PlannedRun& run : plan.runs) {
+    if (!InShard(run.run, options.shardIndex, options.shardCount)) continue;
+    ++total;
+    const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];
+    if (state == RunState::kDone || state == RunState::kFailed) {
+      ++done;
+      failed += state == RunState::kFailed;
+    } else {
+      todo.push_back(run.run);
+    }
+  }
+  const int jobs = options.jobs > 0 ? options.jobs : AvailableCpus();
+  std::fprintf(stderr, "xch-sweep: %s: %zu of %d runs to do%s, %d at a time, with %s\n",
+               dir.c_str(), todo.size(), total,
+               options.shardCount > 1 ? (" in shard " + std::to_string(options.shardIndex) + "/" +
+                                         std::to_string(options.shardCount)).c_str()
+                                      : "",
+               jobs, setup.version.c_str());
+  Progress progress(stderr, ::isatty(2) == 1, total, done, failed);
+  Pool pool(dir, setup, jobs, std::move(todo), progress);
+  const int signal = pool.Run(signals);
+  progress.Finish();
+
+  // The failed runs of the shard, this worker's and earlier ones.
+  const StudyStatus after = SurveyStudy(dir, plan);
+  int failures = 0, unfinished = 0;
+  for (const auto& [run, failure] : after.failures) {
+    if (!InShard(run, options.shardIndex, options.shardCount)) continue;
+    ++failures;
+    std::fprintf(stderr, "xch-sweep: run %d failed: %s\n", run, failure.c_str());
+  }
+  for (const PlannedRun& run : plan.runs) {
+    const RunState state = after.states[static_cast<std::size_t>(run.run - 1)];
+    if (InShard(run.run, options.shardIndex, options.shardCount) &&
+        (state == RunState::kPending || state == RunState::kRunning)) {
+      ++unfinished;
+    }
+  }
+  if (unfinished > 0) std::fprintf(stderr, "xch-sweep: %d runs left pending\n", unfinished);
+  if (signal != 0) EndBy(signal);
+  return failures > 0 || unfinished > 0 || pool.HadError() ? 1 : 0;
+}

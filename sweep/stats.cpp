@@ -1,0 +1,29 @@
+#define EVO_MODULE "STATS"
+#include "sweep/stats.h"
+
+#include <cmath>
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include "foundation/evocore.h"
+
+SampleSummary Summarize(const std::vector<double>& values) {
+  EVO_ASSERT(!values.empty());
+  SampleSummary s;
+  s.n = values.size();
+  double sum = 0;
+  for (double v : values) sum += v;
+  s.mean = sum / static_cast<double>(s.n);
+  if (s.n < 2) return s;
+  // Two passes: the squares of the deviations, not of the values, so that
+  // scores far from zero with a small spread lose no precision.
+  double squares = 0;
+  for (double v : values) squares += (v - s.mean) * (v - s.mean);
+  s.sd = std::sqrt(squares / static_cast<double>(s.n - 1));
+  const boost::math::students_t t(static_cast<double>(s.n - 1));
+  const double half = boost::math::quantile(boost::math::complement(t, 0.025)) * s.sd /
+                      std::sqrt(static_cast<double>(s.n));
+  s.ciLow = s.mean - half;
+  s.ciHigh = s.mean + half;
+  return s;
+}

@@ -1,0 +1,345 @@
+#define EVO_MODULE "STUDY"
+#include "sweep/study.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <toml++/toml.h>
+
+#include "application/config.h"
+#include "application/csv.h"
+#include "application/inifile.h"
+#include "foundation/evocore.h"
+#include "sweep/files.h"
+
+namespace {
+
+const std::vector<std::string> kTables = {"base", "grid", "seeds"};
+
+std::string Name(const toml::key& key) { return std::string(key.str()); }
+
+// Where an error was found, to prefix its message.
+class Place {
+ public:
+  explicit Place(const std::string& name) : _name(name) {}
+  std::string At(const toml::source_region& where, const std::string& what) const {
+    return _name + ":" + std::to_string(where.begin.line) + ": " + what;
+  }
+  std::string Whole(const std::string& what) const { return _name + ": " + what; }
+
+ private:
+  const std::string& _name;
+};
+
+// The entries of a table in the order they stand in the file (toml++ keeps
+// them sorted by name).
+std::vector<std::pair<const toml::key*, const toml::node*>> InFileOrder(const toml::table& table) {
+  std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+  for (auto&& [key, node] : table) entries.emplace_back(&key, &node);
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    const toml::source_position& x = a.first->source().begin;
+    const toml::source_position& y = b.first->source().begin;
+    return x.line != y.line ? x.line < y.line : x.column < y.column;
+  });
+  return entries;
+}
+
+std::string TypeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string: return "a string";
+    case toml::node_type::boolean: return "a boolean";
+    case toml::node_type::array: return "a list";
+    case toml::node_type::table: return "a table";
+    case toml::node_type::floating_point: return "a real";
+    case toml::node_type::integer: return "an integer";
+    default: return "a date or time";
+  }
+}
+
+std::string Suggestion(const std::string& closest) {
+  return closest.empty() ? "" : " (did you mean " + closest + "?)";
+}
+
+std::string TableSuggestion(const std::string& name) {
+  const std::string closest = ClosestName(name, kTables);
+  return closest.empty() ? "" : " (did you mean [" + closest + "]?)";
+}
+
+// The text xch.ini gets for value as key's value, or "" with *error set.
+std::string ValueText(const ConfigKey& key, const toml::node& value, std::string* error) {
+  std::string text;
+  if (const auto* integer = value.as_integer()) {
+    const std::int64_t n = integer->get();
+    text = key.type == KeyType::kInteger ? std::to_string(n)
+                                         : FormatReal(ToFloat(static_cast<double>(n)));
+  } else if (const auto* real = value.as_floating_point(); real && key.type == KeyType::kReal) {
+    const double x = real->get();
+    const float f = ToFloat(x);
+    if (!std::isfinite(f)) {
+      char shown[32];
+      *std::to_chars(shown, shown + sizeof shown - 1, x).ptr = '\0';
+      *error = std::string(key.name) + " = " + shown + " is beyond the range of a 32-bit real";
+      return "";
+    }
+    text = FormatReal(f);
+  } else {
+    *error = std::string(key.name) +
+             (key.type == KeyType::kInteger ? " expects an integer" : " expects a number") +
+             ", not " + TypeName(value);
+    return "";
+  }
+  if (std::string why = CheckValueText(key, text); !why.empty()) {
+    *error = std::string(key.name) + " = " + text + ": " + why;
+    return "";
+  }
+  return text;
+}
+
+// The key's entry in the key table, or null with *error set.
+const ConfigKey* KnownKey(const std::string& name, const std::string& table, std::string* error) {
+  const ConfigKey* key = FindConfigKey(name);
+  if (key == nullptr) {
+    *error = "unknown key " + name + " in [" + table + "]" + Suggestion(ClosestKey(name));
+  } else if (name == "RandomSeed") {
+    *error = "RandomSeed stands in [seeds], not in [" + table + "]";
+    key = nullptr;
+  }
+  return key;
+}
+
+// Whether the two value texts give the key the same value.
+bool SameValue(const ConfigKey& key, const std::string& a, const std::string& b) {
+  if (key.type == KeyType::kInteger) return a == b;
+  return ToFloat(ParseInitFloat(a.c_str())) == ToFloat(ParseInitFloat(b.c_str()));
+}
+
+class StudyReader {
+ public:
+  StudyReader(const std::string& name, Study* study) : _at(name), _study(study) {}
+
+  std::string Read(const toml::table& root) {
+    for (const auto& [key, node] : InFileOrder(root)) {
+      const std::string& name = Name(*key);
+      const toml::table* table = node->as_table();
+      std::string error;
+      if (table != nullptr && name == "base") {
+        error = ReadBase(*table);
+      } else if (table != nullptr && name == "grid") {
+        error = ReadGrid(*table);
+      } else if (table != nullptr && name == "seeds") {
+        error = ReadSeeds(*table);
+      } else if (table != nullptr) {
+        error = _at.At(key->source(),
+                       "unknown table [" + name + "]" + TableSuggestion(name));
+      } else {
+        error = _at.At(key->source(), "key " + name + " stands outside [base], [grid] and [seeds]");
+      }
+      if (!error.empty()) return error;
+    }
+    if (!_seedsGiven) {
+      return _at.Whole("no [seeds] table: give RandomSeed = { first = 1, count = N } or a list");
+    }
+    if (_study->RunCount() > kMaxRuns) {
+      return _at.Whole("the study has " + std::to_string(_study->RunCount()) +
+                       " runs, more than " + std::to_string(kMaxRuns));
+    }
+    return "";
+  }
+
+ private:
+  // A key of [base] or [grid] given in the other one too.
+  std::string Conflict(const toml::key& key, const std::string& table) {
+    const auto [it, fresh] = _lines.emplace(Name(key), key.source().begin.line);
+    if (fresh) return "";
+    return _at.At(key.source(), Name(key) + " stands in [" + table + "] and, on line " +
+                                    std::to_string(it->second) + ", in the other table");
+  }
+
+  std::string ReadBase(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      std::string error;
+      const ConfigKey* known = KnownKey(Name(*key), "base", &error);
+      if (known == nullptr) return _at.At(key->source(), error);
+      if (error = Conflict(*key, "base"); !error.empty()) return error;
+      std::string text = ValueText(*known, *node, &error);
+      if (!error.empty()) return _at.At(node->source(), error);
+      _study->base.emplace_back(Name(*key), text);
+    }
+    return "";
+  }
+
+  std::string ReadGrid(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      std::string error;
+      const ConfigKey* known = KnownKey(Name(*key), "grid", &error);
+      if (known == nullptr) return _at.At(key->source(), error);
+      if (error = Conflict(*key, "grid"); !error.empty()) return error;
+      const toml::array* list = node->as_array();
+      if (list == nullptr) {
+        return _at.At(node->source(), Name(*key) + " in [grid] expects a list of values, not " +
+                                          TypeName(*node));
+      }
+      if (list->empty()) return _at.At(node->source(), Name(*key) + " has an empty list");
+      GridKey grid{Name(*key), {}};
+      for (const toml::node& element : *list) {
+        std::string text = ValueText(*known, element, &error);
+        if (!error.empty()) return _at.At(element.source(), error);
+        for (const std::string& earlier : grid.values) {
+          if (SameValue(*known, earlier, text)) {
+            return _at.At(element.source(), Name(*key) + " lists the value " + text + " twice");
+          }
+        }
+        grid.values.push_back(text);
+      }
+      _study->grid.push_back(std::move(grid));
+    }
+    return "";
+  }
+
+  std::string ReadSeeds(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      if (Name(*key) != "RandomSeed") {
+        return _at.At(key->source(), "unknown key " + Name(*key) +
+                                         " in [seeds]: only RandomSeed stands there" +
+                                         Suggestion(ClosestName(Name(*key), {"RandomSeed"})));
+      }
+      std::string error;
+      if (const toml::array* list = node->as_array()) {
+        error = SeedList(*list);
+      } else if (const toml::table* range = node->as_table()) {
+        error = SeedRange(*range);
+      } else {
+        error = _at.At(node->source(), "RandomSeed expects { first = F, count = N } or a list, not " +
+                                           TypeName(*node));
+      }
+      if (!error.empty()) return error;
+      _seedsGiven = true;
+    }
+    if (!_seedsGiven) return _at.Whole("[seeds] has no RandomSeed");
+    return "";
+  }
+
+  // A seed as a 16-bit integer, or an error.
+  std::string Seed(const toml::node& node, const std::string& what, std::int64_t* seed) {
+    const auto* integer = node.as_integer();
+    if (integer == nullptr) {
+      return _at.At(node.source(), what + " expects an integer, not " + TypeName(node));
+    }
+    *seed = integer->get();
+    if (*seed < INT16_MIN || *seed > INT16_MAX) {
+      return _at.At(node.source(), what + " = " + std::to_string(*seed) +
+                                       ": expects an integer from -32768 to 32767");
+    }
+    return "";
+  }
+
+  std::string SeedList(const toml::array& list) {
+    if (list.empty()) return _at.At(list.source(), "RandomSeed has an empty list");
+    std::set<std::int64_t> seen;
+    for (const toml::node& element : list) {
+      std::int64_t seed = 0;
+      if (std::string error = Seed(element, "RandomSeed", &seed); !error.empty()) return error;
+      if (!seen.insert(seed).second) {
+        return _at.At(element.source(),
+                      "RandomSeed lists the seed " + std::to_string(seed) + " twice");
+      }
+      _study->seeds.push_back(static_cast<std::int16_t>(seed));
+    }
+    return "";
+  }
+
+  std::string SeedRange(const toml::table& range) {
+    std::int64_t first = 0, count = 0;
+    bool hasFirst = false, hasCount = false;
+    for (const auto& [key, node] : InFileOrder(range)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      if (name == "first") {
+        error = Seed(*node, "RandomSeed first", &first);
+        hasFirst = true;
+      } else if (name == "count") {
+        const auto* integer = node->as_integer();
+        if (integer == nullptr) {
+          error = _at.At(node->source(), "RandomSeed count expects an integer, not " + TypeName(*node));
+        } else if (count = integer->get(); count < 1) {
+          error = _at.At(node->source(), "RandomSeed count = " + std::to_string(count) +
+                                             ": expects at least 1");
+        }
+        hasCount = true;
+      } else {
+        error = _at.At(key->source(), "unknown key " + name + " in RandomSeed" +
+                                          Suggestion(ClosestName(name, {"first", "count"})));
+      }
+      if (!error.empty()) return error;
+    }
+    if (!hasFirst || !hasCount) {
+      return _at.At(range.source(), std::string("RandomSeed lacks ") +
+                                        (hasFirst ? "count" : "first") +
+                                        ": give { first = F, count = N }");
+    }
+    if (first + count - 1 > INT16_MAX) {
+      return _at.At(range.source(), "RandomSeed runs past 32767: first = " + std::to_string(first) +
+                                        ", count = " + std::to_string(count));
+    }
+    for (std::int64_t seed = first; seed < first + count; ++seed) {
+      _study->seeds.push_back(static_cast<std::int16_t>(seed));
+    }
+    return "";
+  }
+
+  Place _at;
+  Study* _study;
+  std::map<std::string, std::uint32_t> _lines;  // key -> line, over [base] and [grid]
+  bool _seedsGiven = false;
+};
+
+// toml++'s description without its "Error while parsing ...: " lead, and a
+// redefinition said plainly.
+std::string Describe(const toml::parse_error& error) {
+  std::string text(error.description());
+  if (const std::size_t colon = text.find(": "); text.rfind("Error while parsing", 0) == 0 &&
+                                                 colon != std::string::npos) {
+    text.erase(0, colon + 2);
+  }
+  if (text.find("cannot redefine existing") != std::string::npos) {
+    const std::size_t open = text.find('\'');
+    const std::size_t close = text.rfind('\'');
+    if (open != std::string::npos && close > open) {
+      return text.substr(open + 1, close - open - 1) + " is given twice";
+    }
+  }
+  return "malformed TOML: " + text;
+}
+
+}  // namespace
+
+std::int64_t Study::PointCount() const {
+  std::int64_t points = 1;
+  for (const GridKey& key : grid) {
+    points *= static_cast<std::int64_t>(key.values.size());
+    // Beyond this no study can be planned anyway; stop before overflowing.
+    if (points > kMaxRuns) return kMaxRuns + 1;
+  }
+  return points;
+}
+
+std::string ParseStudy(std::string_view text, const std::string& name, Study* study) {
+  *study = Study();
+  toml::table root;
+  try {
+    root = toml::parse(text, name);
+  } catch (const toml::parse_error& error) {
+    return name + ":" + std::to_string(error.source().begin.line) + ": " + Describe(error);
+  }
+  std::string error = StudyReader(name, study).Read(root);
+  if (!error.empty()) *study = Study();
+  return error;
+}
+
+std::string ReadStudy(const std::filesystem::path& path, Study* study, std::string* text) {
+  if (std::string error = ReadWholeFile(path, text); !error.empty()) return error;
+  return ParseStudy(*text, path.string(), study);
+}

@@ -1,0 +1,119 @@
+#include "sweep/study.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kSeeds = "[seeds]\nRandomSeed = { first = 1, count = 2 }\n";
+
+TEST(StudyTest, ReadsTheTablesInFileOrder) {
+  Study study;
+  ASSERT_EQ(ParseStudy("# a comment\n"
+                       "[base]\nTraderCount = 24\nGMax = 30\n"
+                       "[grid]\nRefusalPayoff = [-1.6, -0.5, 0]\nBuyerQuota = [2, 1]\n"
+                       "[seeds]\nRandomSeed = [17, 3, 99]\n",
+                       "s.toml", &study),
+            "");
+  ASSERT_EQ(study.base.size(), 2u);
+  EXPECT_EQ(study.base[0], std::make_pair(std::string("TraderCount"), std::string("24")));
+  EXPECT_EQ(study.base[1], std::make_pair(std::string("GMax"), std::string("30")));
+  ASSERT_EQ(study.grid.size(), 2u);
+  EXPECT_EQ(study.grid[0].name, "RefusalPayoff");
+  EXPECT_EQ(study.grid[0].values, (std::vector<std::string>{"-1.6", "-0.5", "0"}));
+  EXPECT_EQ(study.grid[1].name, "BuyerQuota");
+  EXPECT_EQ(study.grid[1].values, (std::vector<std::string>{"2", "1"}));
+  EXPECT_EQ(study.seeds, (std::vector<std::int16_t>{17, 3, 99}));
+  EXPECT_EQ(study.PointCount(), 6);
+  EXPECT_EQ(study.RunCount(), 18);
+}
+
+TEST(StudyTest, SeedRangesAndAStudyWithoutGrid) {
+  Study study;
+  ASSERT_EQ(ParseStudy("[seeds]\nRandomSeed = { count = 3, first = 32765 }\n", "s.toml", &study), "");
+  EXPECT_EQ(study.seeds, (std::vector<std::int16_t>{32765, 32766, 32767}));
+  EXPECT_EQ(study.PointCount(), 1);
+  ASSERT_EQ(ParseStudy("[seeds]\nRandomSeed = { first = -32768, count = 1 }\n", "s.toml", &study), "");
+  EXPECT_EQ(study.seeds, (std::vector<std::int16_t>{-32768}));
+}
+
+TEST(StudyTest, RealsBecomeTheShortestTextOfTheirFloat) {
+  Study study;
+  ASSERT_EQ(ParseStudy(std::string("[base]\nMutationRate = 0.1000000001\nSucker = -2\n"
+                                   "Temptation = 3.4028235e38\n") + kSeeds,
+                       "s.toml", &study),
+            "");
+  EXPECT_EQ(study.base[0].second, "0.1");
+  EXPECT_EQ(study.base[1].second, "-2");
+  EXPECT_EQ(study.base[2].second, "3.4028235e+38");
+}
+
+TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
+  struct Case {
+    std::string text;
+    std::string where;    // "s.toml:<line>:"
+    std::string message;  // a part of the message, the key included
+  } cases[] = {
+      {"[base]\nGMax = \n", "s.toml:2:", "malformed TOML"},
+      {"[base]\nRefusalPayof = 1\n", "s.toml:2:", "unknown key RefusalPayof in [base] (did you mean RefusalPayoff?)"},
+      {"[base]\nZebra = 1\n", "s.toml:2:", "unknown key Zebra in [base]"},
+      {"[grd]\nGMax = [1]\n", "s.toml:1:", "unknown table [grd] (did you mean [grid]?)"},
+      {"GMax = 3\n", "s.toml:1:", "key GMax stands outside [base], [grid] and [seeds]"},
+      {"[base]\nGMax = 1\nGMax = 2\n", "s.toml:3:", "GMax is given twice"},
+      {"[base]\nGMax = 1\n[base]\n", "s.toml:3:", "base is given twice"},
+      {"[base]\nGMax = 1\n[grid]\nGMax = [1, 2]\n", "s.toml:4:", "GMax stands in [grid] and, on line 2, in the other table"},
+      {"[base]\nRandomSeed = 1\n", "s.toml:2:", "RandomSeed stands in [seeds], not in [base]"},
+      {"[grid]\nRandomSeed = [1]\n", "s.toml:2:", "RandomSeed stands in [seeds], not in [grid]"},
+      {"[base]\nGMax = \"30\"\n", "s.toml:2:", "GMax expects an integer, not a string"},
+      {"[base]\nGMax = 3.0\n", "s.toml:2:", "GMax expects an integer, not a real"},
+      {"[base]\nSucker = true\n", "s.toml:2:", "Sucker expects a number, not a boolean"},
+      {"[base]\nGMax = 32768\n", "s.toml:2:", "GMax = 32768: expects an integer from -32768 to 32767"},
+      {"[base]\nIMax = -32769\n", "s.toml:2:", "IMax = -32769: expects an integer from -32768 to 32767"},
+      {"[base]\nSucker = 1e39\n", "s.toml:2:", "Sucker = 1e+39 is beyond the range of a 32-bit real"},
+      {"[base]\nSucker = -inf\n", "s.toml:2:", "Sucker = -inf is beyond the range of a 32-bit real"},
+      {"[base]\nSucker = nan\n", "s.toml:2:", "Sucker = nan is beyond the range of a 32-bit real"},
+      {"[base]\nBothCoop = [1.0]\n", "s.toml:2:", "BothCoop expects a number, not a list"},
+      {"[grid]\nGMax = 3\n", "s.toml:2:", "GMax in [grid] expects a list of values, not an integer"},
+      {"[grid]\nGMax = []\n", "s.toml:2:", "GMax has an empty list"},
+      {"[grid]\nGMax = [\n  1,\n  2.5,\n]\n", "s.toml:4:", "GMax expects an integer, not a real"},
+      {"[grid]\nBuyerQuota = [1, 2, 1]\n", "s.toml:2:", "BuyerQuota lists the value 1 twice"},
+      {"[grid]\nSucker = [0.1, 0.1000000001]\n", "s.toml:2:", "Sucker lists the value 0.1 twice"},
+      {"[grid]\nSucker = [0, -0.0]\n", "s.toml:2:", "Sucker lists the value -0 twice"},
+      {"[seeds]\nRandomSeed = []\n", "s.toml:2:", "RandomSeed has an empty list"},
+      {"[seeds]\nRandomSeed = [1, 2, 1]\n", "s.toml:2:", "RandomSeed lists the seed 1 twice"},
+      {"[seeds]\nRandomSeed = [1, 40000]\n", "s.toml:2:", "RandomSeed = 40000: expects an integer from -32768 to 32767"},
+      {"[seeds]\nRandomSeed = 5\n", "s.toml:2:", "RandomSeed expects { first = F, count = N } or a list, not an integer"},
+      {"[seeds]\nRandomSeed = { first = 1, cuont = 3 }\n", "s.toml:2:", "unknown key cuont in RandomSeed (did you mean count?)"},
+      {"[seeds]\nRandomSeed = { first = 1 }\n", "s.toml:2:", "RandomSeed lacks count"},
+      {"[seeds]\nRandomSeed = { first = 1, count = 0 }\n", "s.toml:2:", "RandomSeed count = 0: expects at least 1"},
+      {"[seeds]\nRandomSeed = { first = 32000, count = 769 }\n", "s.toml:2:", "RandomSeed runs past 32767"},
+      {"[seeds]\nRandomSeed = { first = 1.5, count = 2 }\n", "s.toml:2:", "RandomSeed first expects an integer, not a real"},
+      {"[seeds]\nRandomSed = [1]\n", "s.toml:2:", "unknown key RandomSed in [seeds]: only RandomSeed stands there (did you mean RandomSeed?)"},
+      {"[seeds]\n", "s.toml:", "[seeds] has no RandomSeed"},
+      {"[base]\nGMax = 3\n", "s.toml:", "no [seeds] table"},
+      {"[grid]\nGMax = [1,2,3,4,5,6,7,8,9,10]\nIMax = [1,2,3,4,5,6,7,8,9,10]\n"
+       "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
+       "[seeds]\nRandomSeed = { first = 1, count = 101 }\n",
+       "s.toml:", "the study has 1010000 runs, more than 1000000"},
+  };
+  for (const Case& c : cases) {
+    const bool needsSeeds = c.text.find("[seeds]") == std::string::npos &&
+                            c.message.find("no [seeds]") == std::string::npos;
+    Study study;
+    const std::string error = ParseStudy(needsSeeds ? c.text + kSeeds : c.text, "s.toml", &study);
+    EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << "\ngave: " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\ngave: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_TRUE(study.base.empty() && study.grid.empty() && study.seeds.empty()) << c.text;
+  }
+}
+
+TEST(StudyTest, AFileThatCannotBeReadIsNamed) {
+  Study study;
+  std::string text;
+  const std::string error = ReadStudy("/nonexistent/s.toml", &study, &text);
+  EXPECT_NE(error.find("/nonexistent/s.toml"), std::string::npos) << error;
+}
+
+}  // namespace

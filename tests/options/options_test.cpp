@@ -1,0 +1,321 @@
+// The command-line options and data files of the real xch program: usage
+// errors, reports that options leave unchanged, data files that agree with
+// the report, and write errors that end in failure.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+// The report without its date line, which differs from run to run.
+std::string Masked(const std::string& report) {
+  std::string masked;
+  for (const std::string& line : Lines(report)) {
+    masked += line.rfind("Current Date and Time: ", 0) == 0 ? "<date>" : line;
+    masked += '\n';
+  }
+  return masked;
+}
+
+// The report without the last generation's per-trader section: the lines
+// between its trade-cycle lines and its score summary.
+std::string WithoutTraderSection(const std::string& report) {
+  std::vector<std::string> lines = Lines(report);
+  std::size_t last = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("Generation #", 0) == 0) last = i;
+  }
+  std::string kept;
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (i > last && !inSection && (line.empty() || line[0] == '[')) inSection = true;
+    if (inSection && line.find(" scores... ") != std::string::npos) inSection = false;
+    if (!inSection) kept += line + '\n';
+  }
+  return kept;
+}
+
+class XchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("xch_options_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs xch in dir with the given arguments (shell words).
+  Result Run(const std::string& args, const std::string& redirect = ">out 2>err") {
+    const std::string command = "cd '" + dir.string() + "' && '" XCH_BINARY "' " + args + " " +
+                                redirect + " </dev/null";
+    const int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = fs::exists(dir / "out") ? Read(dir / "out") : "";
+    r.err = fs::exists(dir / "err") ? Read(dir / "err") : "";
+    return r;
+  }
+
+  void UseCase(const fs::path& caseDir) {
+    fs::remove(dir / "xch.ini");
+    if (fs::exists(caseDir / "xch.ini")) fs::copy_file(caseDir / "xch.ini", dir / "xch.ini");
+  }
+
+  fs::path dir;
+};
+
+std::vector<fs::path> GoldenCases() {
+  std::vector<fs::path> cases;
+  for (const auto& entry : fs::directory_iterator(GOLDEN_DIR)) {
+    if (entry.is_directory()) cases.push_back(entry.path());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
+}
+
+TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
+  Write(dir / "xch.ini", "GMax=1\n");
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"--metric m.csv", "unknown option '--metric'; did you mean '--metrics'?"},
+      {"--netwrk=n.csv", "unknown option '--netwrk'; did you mean '--network'?"},
+      {"--no-trader-reprt", "unknown option '--no-trader-reprt'; did you mean '--no-trader-report'?"},
+      {"--zzz", "unknown option '--zzz'"},
+      {"extra", "unexpected argument 'extra'"},
+      {"--metrics", "--metrics: 1 required FILE missing"},
+      {"--config", "--config: 1 required FILE missing"},
+      {"--config=", "--config: 1 required FILE missing"},
+      {"--metrics=", "--metrics: 1 required FILE missing"},
+      {"--config absent.ini", "cannot read 'absent.ini': No such file or directory"},
+      {"--config .", "cannot read '.': it is a directory"},
+      {"--set IMax", "--set expects KEY=VALUE, not 'IMax'"},
+      {"--set Imax=20", "--set: unknown key 'Imax'; did you mean 'IMax'?"},
+      {"--set Bogus=1", "--set: unknown key 'Bogus'"},
+      {"--set IMax=20x", "--set IMax=20x: IMax expects an integer"},
+      {"--set IMax=", "--set IMax=: IMax expects an integer"},
+      {"--set IMax=40000", "--set IMax=40000: IMax expects an integer from -32768 to 32767"},
+      {"--set Sucker=abc", "--set Sucker=abc: Sucker expects a decimal number"},
+      {"--set Sucker=1e40", "--set Sucker=1e40: Sucker is beyond the range of a 32-bit real"},
+      {"--metrics m.csv --network m.csv", "--metrics and --network name the same file 'm.csv'"},
+      {"--network xch.ini", "--config and --network name the same file 'xch.ini'"},
+      {"--metrics no/such/dir/m.csv", "cannot create 'no/such/dir/m.csv': No such file or directory"},
+      {"--metrics m.csv --network no/such/n.csv", "cannot create 'no/such/n.csv': No such file or directory"},
+      {"--strategies", "--strategies: 1 required FILE missing"},
+      {"--strateges s.csv", "unknown option '--strateges'; did you mean '--strategies'?"},
+      {"--network s.csv --strategies s.csv", "--network and --strategies name the same file 's.csv'"},
+      {"--metrics m.csv --strategies no/such/s.csv", "cannot create 'no/such/s.csv': No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err, "xch: " + std::string(c.message) + "\nTry 'xch --help'.\n") << c.args;
+    EXPECT_FALSE(fs::exists(dir / "m.csv")) << c.args;
+    EXPECT_EQ(Read(dir / "xch.ini"), "GMax=1\n") << c.args;
+  }
+}
+
+TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
+  Result help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, testing::HasSubstr("--set KEY=VALUE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--no-trader-report"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--strategies FILE"));
+  EXPECT_EQ(help.err, "");
+  Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_THAT(version.out, testing::MatchesRegex("xch [0-9]+\\.[0-9]+\\.[0-9]+ \\(git [^)]+\\)\n"));
+}
+
+TEST_F(XchTest, SetWinsOverTheFileAndConfigReadsAnotherFile) {
+  Write(dir / "xch.ini", "GMax=5\nIMax=5\n");
+  Write(dir / "other.ini", "GMax=1\nIMax=2\nRandomSeed=7\n");
+  Result r = Run("--config other.ini --set IMax=3 --set=Sucker=-3.5 --set RandomSeed=9");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr("GMax=1, IMax=3\nrandSeed=9\n"));
+  EXPECT_THAT(r.out, testing::HasSubstr("L=-3.50,"));
+  // The same as the file line would be.
+  Write(dir / "same.ini", "IMax 3\nSucker -3.5\nRandomSeed 9\nGMax=1\n");
+  EXPECT_EQ(Masked(Run("--config same.ini").out), Masked(r.out));
+  // Without --config: ./xch.ini, and a missing one means the defaults.
+  EXPECT_THAT(Run("--set GMax=0").out, testing::HasSubstr("GMax=0, IMax=5\n"));
+  fs::remove(dir / "xch.ini");
+  EXPECT_THAT(Run("--set GMax=0").out, testing::HasSubstr("GMax=0, IMax=10\n"));
+}
+
+// The strategies file: one row per trader of the report's per-trader
+// section, in its order, each row's machine of the size and, where named,
+// the form the row says.
+void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::string& report) {
+  std::vector<std::string> traders;  // as the per-trader section names them
+  for (const std::string& line : Lines(report)) {
+    if (line.rfind("[", 0) == 0 && line.find("]:sumTotPay=") != std::string::npos) {
+      traders.push_back(line.substr(1, line.find(']') - 1));
+    }
+  }
+  const std::map<std::string, std::string> named = {
+      {"AllC", "c0/0"},           {"AllD", "d0/0"},
+      {"TitForTat", "c0/1 d0/1"}, {"SuspiciousTitForTat", "d1/0 c1/0"},
+      {"Grim", "c0/1 d1/1"},      {"WinStayLoseShift", "c0/1 d1/0"},
+      {"TitForTwoTats", "c0/1 c0/2 d0/2"}};
+  const std::vector<std::string> rows = Lines(file);
+  ASSERT_EQ(rows.size(), traders.size() + 1);
+  EXPECT_EQ(rows[0],
+            "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 8u) << rows[i];
+    EXPECT_EQ(f[0], traders[i - 1]);
+    EXPECT_EQ(f[1], f[0].substr(0, f[0].find(' ')));
+    EXPECT_EQ(std::to_string(std::count(f[7].begin(), f[7].end(), ' ') + 1), f[2]) << rows[i];
+    if (f[3] != "other") {
+      EXPECT_EQ(f[7], named.at(f[3])) << rows[i];
+    }
+    for (int m = 4; m <= 6; ++m) EXPECT_THAT(f[m], testing::MatchesRegex("[cd]{10}")) << rows[i];
+  }
+}
+
+// Every golden case: the options leave the report as it is; the metrics
+// repeat the report's score lines; the network's records add up to the last
+// generation's metrics.
+TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
+  for (const fs::path& caseDir : GoldenCases()) {
+    SCOPED_TRACE(caseDir.filename().string());
+    UseCase(caseDir);
+    const Result plain = Run("");
+    const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
+    const Result all = Run(config + "--metrics m.csv --network n.csv --strategies s.csv");
+    EXPECT_EQ(Masked(all.out), Masked(plain.out));
+    EXPECT_EQ(all.err, plain.err);
+    EXPECT_EQ(all.status, plain.status);
+    const Result brief =
+        Run("--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv");
+    EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
+    EXPECT_EQ(brief.status, plain.status);
+    EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
+    EXPECT_EQ(Read(dir / "n.csv"), Read(dir / "n2.csv"));
+    EXPECT_EQ(Read(dir / "s.csv"), Read(dir / "s2.csv"));
+
+    // Score lines, generation by generation, as the report prints them.
+    std::vector<std::string> reported;
+    for (const std::string& line : Lines(plain.out)) {
+      if (line.find(" scores... ") != std::string::npos) reported.push_back(line);
+    }
+    const std::vector<std::string> metrics = Lines(Read(dir / "m.csv"));
+    ASSERT_FALSE(metrics.empty());
+    EXPECT_EQ(metrics[0],
+              "generation,kind,traders,min_score,max_score,avg_score,moves,cooperations,"
+              "defections,offers,refusals,wallflowers");
+    ASSERT_EQ(metrics.size() - 1, reported.size());
+    const std::map<std::string, std::string> label = {{"PureBuyer", "    PureBuyer scores...   "},
+                                                      {"PureSeller", "    PureSeller scores...  "},
+                                                      {"BuyerSeller", "    BuyerSeller scores... "},
+                                                      {"all", "    all fitness scores... "}};
+    std::map<std::string, std::vector<std::string>> last;  // kind -> the last generation's row
+    for (std::size_t i = 1; i < metrics.size(); ++i) {
+      const std::vector<std::string> f = Fields(metrics[i]);
+      ASSERT_EQ(f.size(), 12u) << metrics[i];
+      char line[200];
+      std::snprintf(line, sizeof line, "%smin: %+7.4f max: %+7.4f avg: %+7.4f",
+                    label.at(f[1]).c_str(), std::strtod(f[3].c_str(), nullptr),
+                    std::strtod(f[4].c_str(), nullptr), std::strtod(f[5].c_str(), nullptr));
+      EXPECT_EQ(line, reported[i - 1]);
+      EXPECT_EQ(std::stoll(f[7]) + std::stoll(f[8]), std::stoll(f[6]));
+      last[f[1]] = f;
+    }
+    if (plain.status != 0) {
+      EXPECT_EQ(metrics.size(), 1u);
+      continue;
+    }
+    const std::vector<std::string> network = Lines(Read(dir / "n.csv"));
+    if (last.empty()) continue;  // no generation ran
+    EXPECT_EQ(network.at(0),
+              "trader,partner,sum_payoff,payoffs,refusals,expected_payoff,trades,cooperations,history");
+    std::map<std::string, long long> trades, cooperations;  // per kind and "all"
+    for (std::size_t i = 1; i < network.size(); ++i) {
+      const std::vector<std::string> f = Fields(network[i]);
+      ASSERT_EQ(f.size(), 9u) << network[i];
+      EXPECT_NE(f[0], f[1]);
+      EXPECT_EQ(f[8].size(), std::stoul(f[6]));
+      EXPECT_EQ(std::count(f[8].begin(), f[8].end(), 'c'), std::stol(f[7]));
+      const std::string kind = f[0].substr(0, f[0].find(' '));
+      trades[kind] += std::stoll(f[6]);
+      trades["all"] += std::stoll(f[6]);
+      cooperations["all"] += std::stoll(f[7]);
+    }
+    for (const auto& [kind, row] : last) EXPECT_EQ(std::stoll(row[6]), trades[kind]) << kind;
+    EXPECT_EQ(std::stoll(last["all"][7]), cooperations["all"]);
+    ExpectStrategiesAgreeWithTheReport(Read(dir / "s.csv"), plain.out);
+  }
+}
+
+TEST_F(XchTest, WriteErrorsFail) {
+  Write(dir / "xch.ini", "GMax=2\nIMax=2\n");
+  Result report = Run("", ">/dev/full 2>err");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "xch: cannot write the report: No space left on device\n");
+  Result metrics = Run("--metrics /dev/full");
+  EXPECT_EQ(metrics.status, 1);
+  EXPECT_EQ(metrics.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result network = Run("--network /dev/full");
+  EXPECT_EQ(network.status, 1);
+  EXPECT_EQ(network.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result strategies = Run("--strategies /dev/full");
+  EXPECT_EQ(strategies.status, 1);
+  EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
+  EXPECT_TRUE(fs::exists("/dev/full"));
+  // A closed pipe ends the program by its signal, as it ends any other.
+  const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY
+                            "' --set GMax=3000 2>err; echo $? >status; } | head -c 1 >/dev/null";
+  ASSERT_EQ(std::system(piped.c_str()), 0);
+  EXPECT_EQ(Read(dir / "status"), "141\n");
+}
+
+}  // namespace
