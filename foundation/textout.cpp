@@ -41,6 +41,16 @@ char* DigitsBefore(char* end, Unsigned n, int count) {
 bool ScaledAndRounded(double value, int precision, std::uint64_t& result) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
+  const double magnitude = std::fabs(value);
+  if (precision <= 4 && magnitude < 1e9 && (bits & 0x1fffffff) == 0) {
+    // At most 24 significant bits, as every float has: times 10^4 (14 bits)
+    // the product is exact, below 2^52, and adding and taking away 2^52
+    // rounds it to an integer, halfway cases to even, as printf does in the
+    // default rounding, which the program never changes.
+    const double scaled = magnitude * static_cast<double>(kPowersOfTen[precision]);
+    result = static_cast<std::uint64_t>(static_cast<std::int64_t>((scaled + 0x1p52) - 0x1p52));
+    return true;
+  }
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
   int e = -1074;  // |value| = m * 2^e
@@ -103,8 +113,10 @@ evoTextOut& evoTextOut::Fixed(double value, int width, int precision, bool plus)
     const int n = std::snprintf(text, sizeof text, plus ? "%+*.*f" : "%*.*f", width, precision, value);
     return _Append(std::string_view(text, static_cast<std::size_t>(n)));
   }
+  // Constant divisors for the reports' precisions: the compiler multiplies
+  // instead of dividing.
   const std::uint64_t scale = kPowersOfTen[precision];
-  const std::uint64_t whole = scaled / scale;
+  const std::uint64_t whole = precision == 2 ? scaled / 100 : precision == 4 ? scaled / 10000 : scaled / scale;
   const std::uint64_t fraction = scaled - whole * scale;
   const int wholeDigits = whole < 10 ? 1 : DigitCount(whole);
   // The sign is the sign bit's: -0.0 and negatives that round to 0 show "-".
