@@ -224,9 +224,10 @@ class xchTradeBot : public evoPType {
   std::unique_ptr<TraderInfo[]> _traderList;
   std::unique_ptr<SortKey[]> _order;
   // The records GetTraderInfo handed out since the last sort, whose expected
-  // payoff the next sort reads again; all of them once more were handed out
-  // than the room holds. Reading a record at random costs a memory access
-  // that a list of a few hundred records does not keep at hand.
+  // payoffs the next sort reads again (all records, when more were handed
+  // out than the room holds): reading every record at random would cost a
+  // memory access each, as a list of hundreds of records is not kept at
+  // hand.
   static constexpr int kStaleRoom = 32;
   std::array<std::int16_t, kStaleRoom> _stale{};
   std::int16_t _staleCount = 0;

@@ -87,7 +87,7 @@ void IRands(std::int16_t* out, std::int32_t count) {
     for (int k = 0; k < run; ++k) {
       const std::uint32_t sum = Word(Rstate[front + k]) + Word(Rstate[rear + k]);
       Rstate[front + k] = static_cast<std::int32_t>(sum);
-      // k * 32767 / 2^31 in integers is the truncated product of IRand.
+      // drawn * 32767 / 2^31 in integers is the truncated product of IRand.
       const std::uint64_t drawn = (sum >> 1) & 0x7fffffff;
       out[done + k] = static_cast<std::int16_t>((drawn * 32767) >> 31);
     }
