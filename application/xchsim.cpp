@@ -252,14 +252,23 @@ void xchSimulation::AssessFitness() {
   _buysellPopulation.SortByFitness();
 }
 
+void KindSummary::Add(const KindSummary& part) {
+  traders += part.traders;
+  minScore = std::min(minScore, part.minScore);
+  maxScore = std::max(maxScore, part.maxScore);
+  moves += part.moves;
+  cooperations += part.cooperations;
+  offers += part.offers;
+  refusals += part.refusals;
+  wallflowers += part.wallflowers;
+}
+
 void xchSimulation::_DumpKind(const char* kind, const char* format, xchPopulation& population,
                               std::int16_t count, KindSummary& all, double& total) {
   if (count <= 0) return;
   KindSummary line;
   line.kind = kind;
   line.traders = count;
-  line.minScore = 1000.0;
-  line.maxScore = -1000.0;
   double kindTotal = 0.0;
   for (std::int16_t i = 0; i < count; ++i) {
     xchTradeBot* bot = Member(population, i);
@@ -277,14 +286,7 @@ void xchSimulation::_DumpKind(const char* kind, const char* format, xchPopulatio
   line.avgScore = kindTotal / count;
   std::printf(format, line.minScore, line.maxScore, line.avgScore);
   total += kindTotal;
-  all.traders += line.traders;
-  all.minScore = std::min(all.minScore, line.minScore);
-  all.maxScore = std::max(all.maxScore, line.maxScore);
-  all.moves += line.moves;
-  all.cooperations += line.cooperations;
-  all.offers += line.offers;
-  all.refusals += line.refusals;
-  all.wallflowers += line.wallflowers;
+  all.Add(line);
   _summary.push_back(line);
 }
 
@@ -292,8 +294,6 @@ void xchSimulation::Dump() {
   _summary.clear();
   KindSummary all;
   all.kind = "all";
-  all.minScore = 1000.0;
-  all.maxScore = -1000.0;
   double total = 0.0;
   _DumpKind("PureBuyer", "    PureBuyer scores...   min: %+7.4f max: %+7.4f avg: %+7.4f\n",
             _pureBuyPopulation, _pureBuyerCount, all, total);

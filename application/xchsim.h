@@ -26,10 +26,14 @@ class xchTradeBot;
 // for the data files: kind is "PureBuyer", "PureSeller", "BuyerSeller" or
 // "all" (the sums over the kinds, so every game counts once per player).
 struct KindSummary {
+  // Adds part's traders and counts, and widens the score range to part's.
+  void Add(const KindSummary& part);
+
   const char* kind = "";
   std::int32_t traders = 0;
-  double minScore = 0.0;  // the values the score line prints
-  double maxScore = 0.0;
+  // The values the score line prints; a summary of no traders prints these.
+  double minScore = 1000.0;
+  double maxScore = -1000.0;
   double avgScore = 0.0;
   std::int64_t moves = 0;
   std::int64_t cooperations = 0;
