@@ -40,9 +40,6 @@ class evoBitVector {
   // REQUIRES: 0 <= idx < 2^31 - 4.
   signed char& operator[](std::int32_t idx);
 
-  // Cell idx for reading, without growing: cells beyond the size read as 0.
-  signed char Get(std::int32_t idx) const { return idx >= 0 && idx < _size ? _vector[idx] : 0; }
-
   std::int32_t Size() const { return _size; }
 
  private:
