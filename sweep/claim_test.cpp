@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/files.h"
+#include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,7 @@ namespace {
 class ClaimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _run = fs::temp_directory_path() / ("claim_test-" + std::to_string(::getpid()));
-    fs::remove_all(_run);
-    fs::create_directories(_run);
+    _run = sweep_test::MakeScratchDir("claim_test");
   }
   void TearDown() override { fs::remove_all(_run); }
 

@@ -1,7 +1,5 @@
 #include "sweep/collect.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "sweep/csvtable.h"
 #include "sweep/files.h"
 #include "sweep/plan.h"
+#include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 
@@ -31,15 +30,14 @@ constexpr const char* kFailed =
 class CollectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _dir = fs::temp_directory_path() / ("collect_test-" + std::to_string(::getpid()));
-    fs::remove_all(_dir);
+    _dir = sweep_test::MakeScratchDir("collect_test") / "study";
     const std::string text = "[grid]\nBuyerQuota = [1, 2]\n[seeds]\nRandomSeed = [1, 2, 3]\n";
     Study study;
     ASSERT_EQ(ParseStudy(text, "s.toml", &study), "");
     bool unchanged = false;
     ASSERT_EQ(WritePlan(study, text, _dir, &unchanged), "");
   }
-  void TearDown() override { fs::remove_all(_dir); }
+  void TearDown() override { fs::remove_all(_dir.parent_path()); }
 
   // Gives run its metrics rows (after the header), its strategies rows and
   // its done file.

@@ -1,7 +1,5 @@
 #include "sweep/plan.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "application/config.h"
 #include "sweep/files.h"
+#include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +37,7 @@ std::string Read(const fs::path& file) {
 class PlanDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _root = fs::temp_directory_path() / ("plan_test-" + std::to_string(::getpid()));
-    fs::remove_all(_root);
-    fs::create_directories(_root);
+    _root = sweep_test::MakeScratchDir("plan_test");
   }
   void TearDown() override { fs::remove_all(_root); }
   fs::path _root;

@@ -5,37 +5,29 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
+using sweep_test::MakeScratchDir;
+using sweep_test::ReadText;
+using sweep_test::WriteText;
 
 namespace {
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-bool IsPng(const fs::path& path) { return Read(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+bool IsPng(const fs::path& path) { return ReadText(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
 // The first element after the prologue (declaration, doctype, comments) is
 // <svg>, and the document closes it.
 bool IsSvg(const fs::path& path) {
-  const std::string text = Read(path);
+  const std::string text = ReadText(path);
   std::size_t at = 0;
   while ((at = text.find('<', at)) != std::string::npos &&
          (text.compare(at, 2, "<?") == 0 || text.compare(at, 2, "<!") == 0)) {
@@ -113,10 +105,8 @@ const char kCensus[] =
 class PlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::path(::testing::TempDir()) / "plot_test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir_ = name;
-    Write(dir_ / "plan.csv",
+    dir_ = MakeScratchDir("plot_test");
+    WriteText(dir_ / "plan.csv",
           "run,point,RefusalPayoff,BuyerQuota,RandomSeed\n"
           "1,1,-1.6,1,1\n2,1,-1.6,1,2\n3,2,-1.6,2,1\n4,2,-1.6,2,2\n"
           "5,3,0,1,1\n6,3,0,1,2\n7,4,0,2,1\n8,4,0,2,2\n");
@@ -142,12 +132,12 @@ class PlotTest : public ::testing::Test {
         }
       }
     }
-    Write(dir_ / "summary.csv", summary);
-    Write(dir_ / "strategies.csv", kCensus);
-    Write(dir_ / "runs/1/done", "failed\nAssertion failed: 0, file POP, line 1\n");
+    WriteText(dir_ / "summary.csv", summary);
+    WriteText(dir_ / "strategies.csv", kCensus);
+    WriteText(dir_ / "runs/1/done", "failed\nAssertion failed: 0, file POP, line 1\n");
     for (int run : {2, 3, 5, 6}) {
-      Write(dir_ / "runs" / std::to_string(run) / "done", "ok\n");
-      Write(dir_ / "runs" / std::to_string(run) / "network.csv", kNetwork);
+      WriteText(dir_ / "runs" / std::to_string(run) / "done", "ok\n");
+      WriteText(dir_ / "runs" / std::to_string(run) / "network.csv", kNetwork);
     }
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -207,23 +197,23 @@ TEST_F(PlotTest, DrawsEveryChartAndNetworkAsPngAndSvgWithTheirScripts) {
 
 TEST_F(PlotTest, LinesAreLabelledByGridValuesWithBandsWhereThereAreIntervals) {
   ASSERT_EQ(Plot(), 0);
-  const std::string gp = Read(dir_ / "plots/avg_score_all.gp");
+  const std::string gp = ReadText(dir_ / "plots/avg_score_all.gp");
   EXPECT_THAT(gp, HasSubstr("title \"RefusalPayoff=-1.6 BuyerQuota=1\""));
   EXPECT_THAT(gp, HasSubstr("title \"RefusalPayoff=0 BuyerQuota=2\""));
   // Points 1, 3 and 4 have bands (blocks 0, 2, 3); point 2 ran once.
   EXPECT_THAT(gp, HasSubstr("index 0 using 1:3:4 with filledcurves"));
   EXPECT_THAT(gp, Not(HasSubstr("index 1 using 1:3:4")));
   EXPECT_THAT(gp, HasSubstr("index 3 using 1:3:4 with filledcurves"));
-  const std::string data = Read(dir_ / "plots/avg_score_all.dat");
+  const std::string data = ReadText(dir_ / "plots/avg_score_all.dat");
   EXPECT_THAT(data, HasSubstr("# index 1: point 2, RefusalPayoff=-1.6 BuyerQuota=2\n"
                               "1 2.5 ? ?\n2 3 ? ?\n3 3.5 ? ?\n"));
   // No BuyerSeller ever moved: axes over a fixed range, no line.
-  EXPECT_THAT(Read(dir_ / "plots/coop_rate_BuyerSeller.gp"), HasSubstr("plot NaN notitle"));
+  EXPECT_THAT(ReadText(dir_ / "plots/coop_rate_BuyerSeller.gp"), HasSubstr("plot NaN notitle"));
   // The heat map shows generation 3 of all traders.
-  const std::string heat = Read(dir_ / "plots/coop_rate_heatmap.dat");
+  const std::string heat = ReadText(dir_ / "plots/coop_rate_heatmap.dat");
   EXPECT_THAT(heat, HasSubstr("0 0 0.35 \"0.35\"  # point 1, RefusalPayoff=-1.6 BuyerQuota=1"));
   EXPECT_THAT(heat, HasSubstr("1 1 0.95 \"0.95\"  # point 4"));
-  EXPECT_THAT(Read(dir_ / "plots/coop_rate_heatmap.gp"),
+  EXPECT_THAT(ReadText(dir_ / "plots/coop_rate_heatmap.gp"),
               HasSubstr("set xtics (\"-1.6\" 0, \"0\" 1)"));
 }
 
@@ -231,7 +221,7 @@ TEST_F(PlotTest, StrategyBarsStackEachPointsSharesInTheOrderOfTheCensus) {
   ASSERT_EQ(Plot(), 0);
   // One bar per point with a census, labelled by its grid values a line
   // each; a behaviour a point does not list is 0 there.
-  const std::string data = Read(dir_ / "plots/strategies_PureBuyer.dat");
+  const std::string data = ReadText(dir_ / "plots/strategies_PureBuyer.dat");
   EXPECT_THAT(data, HasSubstr("#   column 3: AllC\n#   column 4: AllD\n#   column 5: TitForTat\n"
                               "#   column 6: Grim\n#   column 7: c0/1 d2/0 d1/1\n"
                               "#   column 8: d1/0 d0/1\n#   column 9: other\n"));
@@ -239,22 +229,22 @@ TEST_F(PlotTest, StrategyBarsStackEachPointsSharesInTheOrderOfTheCensus) {
                               "2 \"RefusalPayoff=-1.6\\nBuyerQuota=2\" 0.25 0 0 0.25 0 0.5 0\n"
                               "3 \"RefusalPayoff=0\\nBuyerQuota=1\" 0 0.5 0 0 0.25 0 0.25\n"));
   EXPECT_THAT(data, Not(HasSubstr("\n4 ")));
-  const std::string gp = Read(dir_ / "plots/strategies_PureBuyer.gp");
+  const std::string gp = ReadText(dir_ / "plots/strategies_PureBuyer.gp");
   EXPECT_THAT(gp, HasSubstr("set style histogram rowstacked"));
   EXPECT_THAT(gp, HasSubstr("\"strategies_PureBuyer.dat\" using 3:xtic(2) title \"AllC\" lc rgb "
                             "\"#2ca02c\""));
   EXPECT_THAT(gp, HasSubstr("\"\" using 8 title \"d1/0 d0/1\" lc rgb"));
   EXPECT_THAT(gp, HasSubstr("\"\" using 9 title \"other\" lc rgb \"#d9d9d9\""));
   // Named behaviours keep their colour from chart to chart.
-  EXPECT_THAT(Read(dir_ / "plots/strategies_PureSeller.gp"),
+  EXPECT_THAT(ReadText(dir_ / "plots/strategies_PureSeller.gp"),
               HasSubstr("using 3:xtic(2) title \"AllC\" lc rgb \"#2ca02c\""));
 }
 
 TEST_F(PlotTest, NetworkOfFirstCompletedRunWithOneEdgePerPairThatTraded) {
   ASSERT_EQ(Plot(), 0);
-  const std::string dot = Read(dir_ / "plots/network_point1.dot");
+  const std::string dot = ReadText(dir_ / "plots/network_point1.dot");
   EXPECT_THAT(dot, HasSubstr("last generation of run 2 (RandomSeed 2)"));
-  EXPECT_THAT(Read(dir_ / "plots/network_point3.dot"), HasSubstr("of run 5 (RandomSeed 1)"));
+  EXPECT_THAT(ReadText(dir_ / "plots/network_point3.dot"), HasSubstr("of run 5 (RandomSeed 1)"));
   // Every trader is a node, coloured by kind, the idle one too.
   EXPECT_THAT(dot, HasSubstr("\"PureBuyer 2\" [label=\"2\", fillcolor=\"#fdb863\""));
   EXPECT_THAT(dot, HasSubstr("\"BuyerSeller 1\" [label=\"1\", fillcolor=\"#a6dba0\""));
@@ -281,7 +271,7 @@ TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
     EXPECT_TRUE(IsSvg(plots / (chart + ".svg"))) << chart;
   }
   // The command the network script names for redrawing it.
-  const std::string dot = Read(plots / "network_point2.dot");
+  const std::string dot = ReadText(plots / "network_point2.dot");
   const std::size_t at = dot.find("//   dot ");
   ASSERT_NE(at, std::string::npos);
   const std::string command = dot.substr(at + 5, dot.find('\n', at) - at - 5);
@@ -293,11 +283,11 @@ TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
 }
 
 TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
-  Write(dir_ / "plan.csv", "run,point,RefusalPayoff,RandomSeed\n1,1,-1.6,1\n2,2,0,1\n");
-  Write(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
+  WriteText(dir_ / "plan.csv", "run,point,RefusalPayoff,RandomSeed\n1,1,-1.6,1\n2,2,0,1\n");
+  WriteText(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
                                   kSummaryHeader +
                                   "1,-1.6,1,all,1,2,,,,0.5,,,\n2,0,1,all,1,3,,,,0.7,,,\n");
-  Write(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+  WriteText(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
   std::string errors;
   ASSERT_EQ(Plot(&errors), 0) << errors;
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
@@ -305,7 +295,7 @@ TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
   EXPECT_FALSE(fs::exists(dir_ / "plots/avg_score_PureBuyer.gp"));
   EXPECT_FALSE(fs::exists(dir_ / "plots/strategies_PureBuyer.gp"));
   // One generation: points, since a line needs two.
-  EXPECT_THAT(Read(dir_ / "plots/avg_score_all.gp"), HasSubstr("with points"));
+  EXPECT_THAT(ReadText(dir_ / "plots/avg_score_all.gp"), HasSubstr("with points"));
 }
 
 TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
@@ -358,11 +348,11 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string saved = Read(dir_ / c.file);
+    const std::string saved = ReadText(dir_ / c.file);
     if (c.text.empty()) {
       fs::remove(dir_ / c.file);
     } else {
-      Write(dir_ / c.file, c.text);
+      WriteText(dir_ / c.file, c.text);
     }
     std::string errors;
     EXPECT_EQ(Plot(&errors), 1);
@@ -370,7 +360,7 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
     EXPECT_EQ(errors.rfind("xch-sweep: ", 0), errors.rfind("xch-sweep: "));  // one line
     EXPECT_FALSE(fs::exists(dir_ / "plots"));
     EXPECT_THAT(Entries(), Not(Contains(StartsWith("."))));
-    Write(dir_ / c.file, saved);
+    WriteText(dir_ / c.file, saved);
   }
 }
 
@@ -394,9 +384,9 @@ TEST_F(PlotTest, MissingToolIsNamedWithItsDebianPackage) {
 
 TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) {
   ASSERT_EQ(Plot(), 0);
-  Write(dir_ / "plots/restyled.gp", "# a user's own script\n");
+  WriteText(dir_ / "plots/restyled.gp", "# a user's own script\n");
   const fs::path bin = dir_ / "bin";
-  Write(bin / "gnuplot",
+  WriteText(bin / "gnuplot",
         "#!/bin/sh\necho 'warming up' >&2\necho \"$1: line 9: boom\" >&2\nexit 1\n");
   fs::permissions(bin / "gnuplot", fs::perms::owner_all);
   fs::create_symlink(Which("dot"), bin / "dot");

@@ -14,6 +14,7 @@
 
 #include "sweep/claim.h"
 #include "sweep/files.h"
+#include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,8 @@ namespace {
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _run = fs::temp_directory_path() / ("runner_test-" + std::to_string(::getpid())) / "7";
-    fs::remove_all(_run.parent_path());
-    fs::create_directories(_run);
+    _run = sweep_test::MakeScratchDir("runner_test") / "7";
+    fs::create_directory(_run);
     _setup.xch = "/opt/xch";
     _setup.version = "xch 1.0.0 (git 0809b04)";
   }

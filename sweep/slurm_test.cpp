@@ -2,29 +2,21 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sweep/testutil.h"
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using sweep_test::MakeScratchDir;
+using sweep_test::ReadText;
+using sweep_test::WriteText;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
 
 // The #SBATCH lines of a script, in order.
 std::vector<std::string> Directives(const std::string& script) {
@@ -100,15 +92,13 @@ TEST(SlurmJobScript, LogPatternKeepsPercentAndBlanksOfTheDirectory) {
 class SlurmScriptRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/slurm_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = MakeScratchDir("slurm_test");
     dir_ = root_ / "a study's \"dir\" $HOME";
     fs::create_directory(dir_);
     sweep_ = root_ / "fake sweep";
-    WriteFile(sweep_, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"$ARGS\"\n");
+    WriteText(sweep_, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >\"$ARGS\"\n");
     fs::permissions(sweep_, fs::perms::owner_all);
-    WriteFile(root_ / "job", SlurmJobScript(dir_, 3, {}, sweep_));
+    WriteText(root_ / "job", SlurmJobScript(dir_, 3, {}, sweep_));
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -128,11 +118,11 @@ class SlurmScriptRun : public ::testing::Test {
 
 TEST_F(SlurmScriptRun, TaskRunsItsShardWithItsCpus) {
   ASSERT_EQ(RunTask("SLURM_ARRAY_TASK_ID=0 SLURM_CPUS_ON_NODE=6"), 0);
-  EXPECT_EQ(ReadFile(root_ / "args"), Args("1/3", "6"));
+  EXPECT_EQ(ReadText(root_ / "args"), Args("1/3", "6"));
   ASSERT_EQ(RunTask("SLURM_ARRAY_TASK_ID=2 SLURM_CPUS_PER_TASK=4 SLURM_CPUS_ON_NODE=8"), 0);
-  EXPECT_EQ(ReadFile(root_ / "args"), Args("3/3", "4"));
+  EXPECT_EQ(ReadText(root_ / "args"), Args("3/3", "4"));
   ASSERT_EQ(RunTask("SLURM_ARRAY_TASK_ID=1"), 0);
-  EXPECT_EQ(ReadFile(root_ / "args"), Args("2/3", "1"));
+  EXPECT_EQ(ReadText(root_ / "args"), Args("2/3", "1"));
 }
 
 TEST_F(SlurmScriptRun, OutsideAJobArrayNothingRuns) {
@@ -143,12 +133,10 @@ TEST_F(SlurmScriptRun, OutsideAJobArrayNothingRuns) {
 class WriteSlurmJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/slurm_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = MakeScratchDir("slurm_test");
     dir_ = root_ / "study";
     fs::create_directory(dir_);
-    WriteFile(dir_ / "plan.csv", "run,point,RandomSeed\n1,1,1\n");
+    WriteText(dir_ / "plan.csv", "run,point,RandomSeed\n1,1,1\n");
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -164,14 +152,14 @@ TEST_F(WriteSlurmJobTest, WritesTheScriptAndPrintsTheCommand) {
   fs::current_path(cwd);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(out, "sbatch " + (dir_ / "study.sbatch").string() + "\n");
-  EXPECT_EQ(ReadFile(dir_ / "study.sbatch"),
+  EXPECT_EQ(ReadText(dir_ / "study.sbatch"),
             SlurmJobScript(dir_, 4, {"-p", "short"}, "/bin/xch-sweep"));
   EXPECT_TRUE(fs::is_directory(dir_ / "slurm"));
   // Writing again replaces the script whole and leaves no temporary file.
   testing::internal::CaptureStdout();
   ASSERT_EQ(WriteSlurmJob(dir_, 2, {}, "/bin/xch-sweep"), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ReadFile(dir_ / "study.sbatch"), SlurmJobScript(dir_, 2, {}, "/bin/xch-sweep"));
+  EXPECT_EQ(ReadText(dir_ / "study.sbatch"), SlurmJobScript(dir_, 2, {}, "/bin/xch-sweep"));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_)) {
     names.push_back(entry.path().filename().string());
