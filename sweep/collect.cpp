@@ -159,10 +159,15 @@ class Collector {
     return keys;
   }
 
-  std::string SummaryText() const {
+  // "point", the grid keys, then the table's own columns.
+  std::string HeaderLine(const char* columns) const {
     std::vector<std::string> header = {"point"};
     header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
-    std::string summary = Prefix(header) + kSummaryColumns + "\n";
+    return Prefix(header) + columns + "\n";
+  }
+
+  std::string SummaryText() const {
+    std::string summary = HeaderLine(kSummaryColumns);
     const std::vector<std::string> keys = PointKeys();
     for (std::size_t p = 0; p < _points.size(); ++p) {
       for (const Cell& cell : _points[p].cells) {
@@ -174,9 +179,7 @@ class Collector {
   }
 
   std::string CensusText() const {
-    std::vector<std::string> header = {"point"};
-    header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
-    std::string census = Prefix(header) + kCensusColumns + "\n";
+    std::string census = HeaderLine(kCensusColumns);
     const std::vector<std::string> keys = PointKeys();
     for (std::size_t p = 0; p < _points.size(); ++p) {
       census += _census.Rows(static_cast<int>(p + 1), keys[p]);
