@@ -34,10 +34,7 @@ std::string Row(const std::string& prefix, const std::string& kind, const std::s
 
 StrategyCensus::StrategyCensus(int points) : _points(static_cast<std::size_t>(points)) {}
 
-std::string StrategyCensus::Add(const fs::path& strategiesFile, int point) {
-  CsvTable table;
-  if (std::string error = ReadCsv(strategiesFile, &table); !error.empty()) return error;
-  const std::string file = strategiesFile.string();
+std::string StrategyCensus::Add(const CsvTable& table, const std::string& file, int point) {
   std::size_t columns[3];
   const char* names[3] = {"kind", "behaviour", "machine"};
   for (int c = 0; c < 3; ++c) {

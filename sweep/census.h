@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep/csvtable.h"
+
 // The columns of strategies.csv after the grid keys.
 inline constexpr const char* kCensusColumns = "kind,behaviour,traders,share";
 
@@ -34,8 +36,9 @@ class StrategyCensus {
   // Counts the traders of one run of the point (1-based). Returns "" or one
   // line naming the file and line: a missing column, a kind that is no kind
   // of trader, a behaviour that is neither named nor other, an other
-  // without its machine. REQUIRES: 1 <= point <= points.
-  std::string Add(const std::filesystem::path& strategiesFile, int point);
+  // without its machine; file names the table there. REQUIRES: 1 <= point
+  // <= points.
+  std::string Add(const CsvTable& table, const std::string& file, int point);
 
   // The point's rows, each behind prefix (its point and grid values, ending
   // in a comma), kinds in the order the runs list them.

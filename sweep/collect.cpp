@@ -8,6 +8,7 @@
 #include "sweep/csvtable.h"
 #include "sweep/files.h"
 #include "sweep/plan.h"
+#include "sweep/runfiles.h"
 #include "sweep/stats.h"
 #include "sweep/status.h"
 
@@ -69,20 +70,22 @@ std::string Prefix(const std::vector<std::string>& fields) {
 class Collector {
  public:
   Collector(const fs::path& dir, const StudyPlan& plan)
-      : _dir(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
+      : _dir(dir), _files(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
         _census(plan.points), _results(dir / "results.csv") {}
 
   // Adds one run's metrics to results.csv and to its point's cells, and its
   // strategies to the census; a run without strategies is only noted.
   std::string Add(const PlannedRun& run) {
     if (std::string error = AddMetrics(run); !error.empty()) return error;
-    const fs::path strategies = RunDir(_dir, run.run) / "strategies.csv";
-    std::error_code ec;
-    if (!fs::exists(strategies, ec) && !ec) {
+    if (!_files.Has(run.run, "strategies.csv")) {
       _withoutStrategies.push_back(run.run);
       return "";
     }
-    return _census.Add(strategies, run.point);
+    CsvTable strategies;
+    if (std::string error = _files.ReadTable(run.run, "strategies.csv", &strategies); !error.empty()) {
+      return error;
+    }
+    return _census.Add(strategies, _files.Where(run.run, "strategies.csv"), run.point);
   }
 
   // The runs added without a strategies file.
@@ -107,19 +110,21 @@ class Collector {
 
  private:
   std::string AddMetrics(const PlannedRun& run) {
-    const fs::path file = RunDir(_dir, run.run) / "metrics.csv";
+    const std::string file = _files.Where(run.run, "metrics.csv");
     CsvTable metrics;
-    if (std::string error = ReadCsv(file, &metrics); !error.empty()) return error;
+    if (std::string error = _files.ReadTable(run.run, "metrics.csv", &metrics); !error.empty()) {
+      return error;
+    }
     if (_header.empty()) {
       for (const char* name : kNeeded) {
         if (metrics.Column(name) == std::string::npos) {
-          return file.string() + ":1: no column " + name;
+          return file + ":1: no column " + name;
         }
       }
       _header = metrics.header;
       _results.Write(Header(_plan, _header));
     } else if (metrics.header != _header) {
-      return file.string() + ":1: its columns differ from those of the other runs' metrics files";
+      return file + ":1: its columns differ from those of the other runs' metrics files";
     }
     std::vector<std::string> key = {std::to_string(run.run), std::to_string(run.point)};
     key.insert(key.end(), run.values.begin(), run.values.end());
@@ -134,7 +139,7 @@ class Collector {
       double avg = 0, moveCount = 0, coopCount = 0;
       if (!ToNumber(row[score], &avg) || !ToNumber(row[moves], &moveCount) ||
           !ToNumber(row[coops], &coopCount)) {
-        return file.string() + ":" + std::to_string(r + 2) + ": avg_score, moves or cooperations is no number";
+        return file + ":" + std::to_string(r + 2) + ": avg_score, moves or cooperations is no number";
       }
       _results.Write(prefix);
       _results.Write(metrics.lines[r]);
@@ -188,6 +193,7 @@ class Collector {
   }
 
   const fs::path& _dir;
+  RunFiles _files;
   const StudyPlan& _plan;
   std::vector<PointCells> _points;
   StrategyCensus _census;
@@ -227,7 +233,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   }
   const std::vector<int>& bare = collector.WithoutStrategies();
   if (!bare.empty() && !partial) {
-    return (RunDir(dir, bare.front()) / "strategies.csv").string() + " does not exist; " +
+    return RunFiles(dir).Where(bare.front(), "strategies.csv") + " does not exist; " +
            std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
            (bare.size() == 1 ? " done runs has" : " done runs have") + " no strategies.csv (" +
            RunList(bare) +

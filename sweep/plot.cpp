@@ -23,6 +23,8 @@
 #include "sweep/csvtable.h"
 #include "sweep/files.h"
 #include "sweep/plan.h"
+#include "sweep/runfiles.h"
+#include "sweep/status.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +56,15 @@ struct Table {
 Table LoadTable(const fs::path& path) {
   Table table{path, {}};
   if (std::string error = ReadCsv(path, &table.csv); !error.empty()) throw PlotError(error);
+  return table;
+}
+
+// A data file of one run.
+Table LoadRunTable(const RunFiles& files, int run, std::string_view name) {
+  Table table{files.Where(run, name), {}};
+  if (std::string error = files.ReadTable(run, name, &table.csv); !error.empty()) {
+    throw PlotError(error);
+  }
   return table;
 }
 
@@ -217,8 +228,8 @@ Trader ParseTrader(const Table& table, std::size_t row, std::size_t column) {
   return trader;
 }
 
-Network ReadNetwork(const fs::path& path, const Point& point, int run) {
-  const Table table = LoadTable(path);
+Network ReadNetwork(const RunFiles& files, const Point& point, int run) {
+  const Table table = LoadRunTable(files, run, "network.csv");
   const std::size_t traderColumn = table.Column("trader"), partnerColumn = table.Column("partner"),
                     tradesColumn = table.Column("trades"),
                     cooperationsColumn = table.Column("cooperations");
@@ -244,14 +255,14 @@ Network ReadNetwork(const fs::path& path, const Point& point, int run) {
 }
 
 bool CompletedOk(const fs::path& runDir) {
-  std::string done;
-  return ReadWholeFile(runDir / "done", &done).empty() &&
-         (done == "ok" || done.starts_with("ok\n") || done.starts_with("ok\r\n"));
+  bool failed = false;
+  return IsDone(runDir, &failed) && !failed;
 }
 
 // One network per point, from its first run that completed; points without
 // one are left out, with a note for each in *notes.
 std::vector<Network> ReadNetworks(const fs::path& dir, const Plan& plan, std::string* notes) {
+  const RunFiles files(dir);
   std::vector<Network> networks;
   for (const Point& point : plan.points) {
     auto run = std::find_if(point.runs.begin(), point.runs.end(),
@@ -261,7 +272,7 @@ std::vector<Network> ReadNetworks(const fs::path& dir, const Plan& plan, std::st
                 " has no completed run; its network is left out\n";
       continue;
     }
-    networks.push_back(ReadNetwork(RunDir(dir, *run) / "network.csv", point, *run));
+    networks.push_back(ReadNetwork(files, point, *run));
   }
   return networks;
 }
