@@ -1,6 +1,7 @@
 #include "application/observer.h"
 
-#include "application/xchsim.h"
+#include "application/ledger.h"
+#include "application/tradenet.h"
 
 bool RunObserver::OnStart(xchSimulation&, std::string*) { return true; }
 
@@ -59,6 +60,10 @@ const std::vector<DataFileKind>& DataFileKinds() {
        Make<NetworkObserver>},
       {"--strategies", "Write the last generation's strategies, as behaviours, to FILE (CSV)",
        &Options::strategies, Make<StrategiesObserver>},
+      {"--trades", "Write every payoff booked, trade by trade, to FILE (CSV)", &Options::trades,
+       Make<LedgerObserver>},
+      {"--network-metrics", "Write per-generation measures of the trade network to FILE (CSV)",
+       &Options::networkMetrics, Make<NetworkMetricsObserver>},
   };
   return kinds;
 }
@@ -77,7 +82,16 @@ bool RunObservers::Open(const Options& options, std::string* error) {
   return true;
 }
 
+void RunObservers::Book(const Booking& booking) {
+  for (BookingSink* sink : _sinks) sink->Book(booking);
+}
+
 bool RunObservers::OnStart(xchSimulation& simulation, std::string* error) {
+  _sinks.clear();
+  for (auto& observer : _observers) {
+    if (BookingSink* sink = observer->Bookings()) _sinks.push_back(sink);
+  }
+  simulation.SetBookingSink(_sinks.empty() ? nullptr : _sinks.size() == 1 ? _sinks.front() : this);
   for (auto& observer : _observers) {
     if (!observer->OnStart(simulation, error)) return false;
   }

@@ -18,8 +18,7 @@
 
 #include "application/datafiles.h"
 #include "application/options.h"
-
-class xchSimulation;
+#include "application/xchsim.h"
 
 // One observer, writing one data file. Owns the file.
 //
@@ -52,6 +51,9 @@ class RunObserver {
   virtual bool OnGeneration(xchSimulation& simulation, std::int32_t generation, std::string* error);
   // After the last generation. By default closes the file.
   virtual bool OnEnd(xchSimulation& simulation, std::string* error);
+  // Where an observer of every payoff booked takes them; null (the default)
+  // for one that needs none, which spares the run their reports.
+  virtual BookingSink* Bookings() { return nullptr; }
 
  protected:
   DataFile& File() { return _file; }
@@ -73,14 +75,15 @@ struct DataFileKind {
 const std::vector<DataFileKind>& DataFileKinds();
 
 // The observers of one run, called in the order of DataFileKinds().
-class RunObservers {
+class RunObservers : private BookingSink {
  public:
   // Creates the files options name. False, with the usage error in *error,
   // when one cannot be created; every file created is then removed.
   bool Open(const Options& options, std::string* error);
 
   // The hooks of RunObserver, called on every observer in turn; false with
-  // the first write error.
+  // the first write error. OnStart also hands the simulation the one sink
+  // of the observers that take bookings (none when none does).
   bool OnStart(xchSimulation& simulation, std::string* error);
   bool OnTradeCycle(xchSimulation& simulation, std::int32_t generation, std::int32_t cycle,
                     std::string* error);
@@ -88,5 +91,9 @@ class RunObservers {
   bool OnEnd(xchSimulation& simulation, std::string* error);
 
  private:
+  // Hands a booking to every observer's sink, when more than one takes them.
+  void Book(const Booking& booking) override;
+
   std::vector<std::unique_ptr<RunObserver>> _observers;
+  std::vector<BookingSink*> _sinks;
 };
