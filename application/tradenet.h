@@ -62,7 +62,7 @@ class TradeNetwork {
   };
   // Consecutive games of one trader with one partner.
   struct Run {
-    std::uint32_t key;  // trader << 16 | partner: sorting groups a trader's partners
+    std::uint32_t key;  // trader << 16 | partner
     std::int32_t games;
   };
 
