@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "application/observer.h"
@@ -19,12 +20,15 @@
 // The ledger file's header line.
 std::string LedgerHeader();
 
-// Appends to *rows the ledger row of booking in trade cycle `cycle` of
-// generation `generation` (1-based), with the names of the trader and its
-// partner as the row gives them (TraderName; partner unused for a
-// wallflower payment).
-void AppendLedgerRow(std::int32_t generation, std::int32_t cycle, const Booking& booking,
-                     const std::string& trader, const std::string& partner, std::string* rows);
+// The first two fields of a ledger row, with their commas: generation and
+// trade cycle (1-based).
+std::string LedgerWhen(std::int32_t generation, std::int32_t cycle);
+
+// Appends to *rows the ledger row of booking: when (LedgerWhen), then the
+// names of the trader and its partner as the row gives them (TraderName;
+// partner unused for a wallflower payment).
+void AppendLedgerRow(std::string_view when, const Booking& booking, std::string_view trader,
+                     std::string_view partner, std::string* rows);
 
 class LedgerObserver : public RunObserver, public BookingSink {
  public:
@@ -41,8 +45,7 @@ class LedgerObserver : public RunObserver, public BookingSink {
   // generation's traders.
   const std::string& _Name(xchTradeBot* trader);
 
-  std::int32_t _generation = 1;
-  std::int32_t _cycle = 1;
+  std::string _when = LedgerWhen(1, 1);  // of the bookings to come
   std::string _rows;  // the current trade cycle's
   std::vector<std::string> _names;  // by place in the trader list; "" not yet made
 };
