@@ -66,16 +66,20 @@ void LedgerObserver::Book(const Booking& booking) {
   AppendLedgerRow(_when, booking, _Name(booking.trader), partner, &_rows);
 }
 
-bool LedgerObserver::OnTradeCycle(xchSimulation&, std::int32_t generation, std::int32_t cycle,
-                                  std::string*) {
+bool LedgerObserver::_WriteOut(std::string* error) {
   File().Write(_rows);
   _rows.clear();
+  return File().Flush(error);
+}
+
+bool LedgerObserver::OnTradeCycle(xchSimulation&, std::int32_t generation, std::int32_t cycle,
+                                  std::string* error) {
   _when = LedgerWhen(generation, cycle + 1);
-  return true;
+  return _rows.size() < kChunk || _WriteOut(error);
 }
 
 bool LedgerObserver::OnGeneration(xchSimulation&, std::int32_t generation, std::string* error) {
   _when = LedgerWhen(generation + 1, 1);
   _names.clear();
-  return File().Flush(error);
+  return _WriteOut(error);
 }

@@ -3,10 +3,11 @@
 // payment when the wallflower check books it, a game's two payoffs as the
 // game books them, the seller's first.
 //
-// A ledger grows with traders x trade cycles x generations, so its rows
-// gather in memory and go to the file a trade cycle at a time; the file is
-// flushed at the end of every generation, so a run stopped later keeps
-// every generation it completed.
+// A ledger grows with traders x trade cycles x generations. Its rows gather
+// in memory and go to the file, flushed, at the end of every generation, or
+// at the end of a trade cycle once they fill a chunk: the file always ends
+// with a whole row, even when a failed check ends the run (without flushing
+// what the file holds unflushed).
 #pragma once
 
 #include <cstdint>
@@ -41,11 +42,14 @@ class LedgerObserver : public RunObserver, public BookingSink {
   void Book(const Booking& booking) override;
 
  private:
+  // Writes and flushes the rows gathered. False as DataFile::Flush.
+  bool _WriteOut(std::string* error);
   // trader's name, made once a generation. REQUIRES: _names sized to the
   // generation's traders.
   const std::string& _Name(xchTradeBot* trader);
 
   std::string _when = LedgerWhen(1, 1);  // of the bookings to come
-  std::string _rows;  // the current trade cycle's
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::string _rows;  // gathered since the last write
   std::vector<std::string> _names;  // by place in the trader list; "" not yet made
 };
