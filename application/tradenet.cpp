@@ -42,11 +42,14 @@ void TradeNetwork::_Play(std::int32_t trader, std::int32_t partner) {
 }
 
 void TradeNetwork::AddGame(std::int32_t seller, std::int32_t buyer) {
-  _Grow(std::max(seller, buyer) + 1);
+  if (std::max(seller, buyer) >= static_cast<std::int32_t>(_traders.size())) _Grow(std::max(seller, buyer) + 1);
   _Play(seller, buyer);
   _Play(buyer, seller);
-  std::int32_t a = _Root(seller);
-  std::int32_t b = _Root(buyer);
+}
+
+void TradeNetwork::_Join(std::int32_t a, std::int32_t b) {
+  a = _Root(a);
+  b = _Root(b);
   if (a == b) return;
   if (_size[a] < _size[b]) std::swap(a, b);
   _parent[b] = a;
@@ -90,7 +93,7 @@ struct Tally {
 
 }  // namespace
 
-std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>& kinds) const {
+std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>& kinds) {
   const auto n = static_cast<std::int32_t>(kinds.size());
   std::vector<TraderFigures> figures(kinds.size());
   // The runs, trader by trader (a counting sort: linear, where a sort by key
@@ -107,8 +110,12 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   for (std::int32_t k = 0; k < n; ++k) {
     TraderFigures& f = figures[k];
     for (std::int32_t i = first[k]; i < first[k + 1]; ++i) {
-      std::int32_t& games = withPartner[byTrader[i].key & 0xffff];
-      f.partners += games == 0 ? 1 : 0;
+      const auto partner = static_cast<std::int32_t>(byTrader[i].key & 0xffff);
+      std::int32_t& games = withPartner[partner];
+      if (games == 0) {
+        ++f.partners;
+        if (k < partner) _Join(k, partner);  // each edge once, from its lower end
+      }
       games += byTrader[i].games;
       f.mostWithOne = std::max(f.mostWithOne, games);
     }
