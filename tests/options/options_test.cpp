@@ -326,6 +326,15 @@ void ExpectLedgerAgreesWithMetrics(const std::vector<Booked>& ledger, const std:
   }
   const auto rows = ByGenerationAndKind(metrics);
   EXPECT_EQ(rows.size(), derived.size());
+  // Every trader books at least one payoff in every cycle.
+  std::map<std::pair<int, int>, std::set<std::string>> booking;  // per generation and cycle
+  for (const Booked& b : ledger) booking[{b.generation, b.cycle}].insert(b.trader);
+  const auto generations = static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.first.second == "all"; }));
+  EXPECT_EQ(booking.size(), generations * static_cast<std::size_t>(cycles));
+  for (const auto& [when, traders] : booking) {
+    EXPECT_EQ(std::to_string(traders.size()), rows.at({when.first, "all"})[2]) << "cycle " << when.second;
+  }
   for (const auto& [key, f] : derived) {
     SCOPED_TRACE("generation " + std::to_string(key.first) + " " + key.second);
     ASSERT_EQ(rows.count(key), 1u);
