@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -15,6 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::chrono::seconds staleAfter = kStaleAfter;
+std::chrono::seconds heartbeat = kHeartbeat;
 
 // The start time of a process in clock ticks since boot (field 22 of
 // /proc/<pid>/stat), or "" when it cannot be read. With the pid it names a
@@ -74,7 +80,7 @@ bool IsStale(const std::string& text, const struct timespec& mtime) {
   // its heartbeat.
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - mtime.tv_sec > kStaleAfter.count();
+  return now.tv_sec - mtime.tv_sec > staleAfter.count();
 }
 
 struct ClaimFile {
@@ -111,6 +117,28 @@ ClaimResult Create(const fs::path& file, std::string* error) {
 }
 
 }  // namespace
+
+std::string TimeClaimsFromEnvironment() {
+  const char* text = std::getenv("XCH_SWEEP_STALE_AFTER");
+  if (text == nullptr) {
+    staleAfter = kStaleAfter;
+    heartbeat = kHeartbeat;
+    return "";
+  }
+  const char* end = text + std::strlen(text);
+  long long seconds = 0;
+  const auto [stop, error] = std::from_chars(text, end, seconds);
+  if (error != std::errc() || stop != end || text == end || seconds < 2) {
+    return "XCH_SWEEP_STALE_AFTER=" + std::string(text) + ": expected whole seconds, at least 2";
+  }
+  staleAfter = std::chrono::seconds(seconds);
+  heartbeat = std::max(std::chrono::seconds(1), staleAfter / 6);
+  return "";
+}
+
+std::chrono::seconds StaleAfter() { return staleAfter; }
+
+std::chrono::seconds HeartbeatEvery() { return heartbeat; }
 
 ClaimState InspectClaim(const fs::path& runDir) {
   const ClaimFile claim = ReadClaim(runDir / "claim");

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sweep/claim.h"
 #include "sweep/collect.h"
 #include "sweep/plan.h"
 #include "sweep/plot.h"
@@ -158,6 +159,9 @@ int main(int argc, char** argv) {
   if (slurm->count("--tasks") > 0 && tasks < 1) {
     return Usage("--tasks " + std::to_string(tasks) + ": expected at least 1");
   }
+
+  // A bad value fails every command alike, whether it judges claims or not.
+  if (std::string error = TimeClaimsFromEnvironment(); !error.empty()) return Usage(error);
 
   if (*plan) return Plan(studyFile, dir);
   if (*run) {

@@ -44,7 +44,7 @@ class Pool {
       }
       if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) break;
       Wait(signals);
-      if (Clock::now() - heartbeat >= kHeartbeat) {
+      if (Clock::now() - heartbeat >= HeartbeatEvery()) {
         for (const auto& [pid, run] : _children) RefreshClaim(RunDir(_dir, run));
         heartbeat = Clock::now();
       }
