@@ -13,6 +13,8 @@ struct Options {
   std::string metrics;     // empty: not written
   std::string network;
   std::string strategies;
+  std::string trades;
+  std::string networkMetrics;
   bool traderReport = true;
 };
 
