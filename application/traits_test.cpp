@@ -213,13 +213,15 @@ TEST(TraitsTest, ExactProfilesAgreeWithMonteCarloOnRandomMachines) {
     ASSERT_EQ(TraitsOf(minimal), traits);
     const Sampled sampled = Sample(full, kSamples, rng);
     EXPECT_EQ(sampled.firstCooperations, traits.firstCooperates ? kSamples : 0);
-    nontrivial += ExpectProportion(traits.coopRandom, sampled.cooperations, kSamples, "coop_random");
+    nontrivial +=
+        ExpectProportion(traits.coopRandom, sampled.cooperations, kSamples, "coop_random");
     for (std::size_t k = 0; k < 4; ++k) {
       const std::string what = "p " + std::to_string(k);
       if (!traits.p[k]) {
         EXPECT_EQ(sampled.outcomes[k], 0) << what << " is empty";
       } else if (sampled.outcomes[k] > 0) {
-        nontrivial += ExpectProportion(*traits.p[k], sampled.answered[k], sampled.outcomes[k], what);
+        nontrivial +=
+            ExpectProportion(*traits.p[k], sampled.answered[k], sampled.outcomes[k], what);
       }
     }
   }

@@ -151,6 +151,10 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--strateges s.csv", "unknown option '--strateges'; did you mean '--strategies'?"},
       {"--network s.csv --strategies s.csv", "--network and --strategies name the same file 's.csv'"},
       {"--metrics m.csv --strategies no/such/s.csv", "cannot create 'no/such/s.csv': No such file or directory"},
+      {"--traits", "--traits: 1 required FILE missing"},
+      {"--trait t.csv", "unknown option '--trait'; did you mean '--traits'?"},
+      {"--strategies t.csv --traits t.csv", "--strategies and --traits name the same file 't.csv'"},
+      {"--metrics m.csv --traits no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -168,6 +172,7 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_THAT(help.out, testing::HasSubstr("--set KEY=VALUE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--no-trader-report"));
   EXPECT_THAT(help.out, testing::HasSubstr("--strategies FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -222,6 +227,58 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
   }
 }
 
+// The traits file: per generation the report ran, one row per trader, in
+// the order and of the kinds the strategies file and the metrics give; the
+// last generation's rows as its strategies rows; each family as its values
+// are written.
+void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& strategies,
+                                 const std::string& metrics, const std::string& report) {
+  std::int32_t generations = 0;
+  for (const std::string& line : Lines(report)) generations += line.rfind("Generation #", 0) == 0;
+  std::map<std::pair<std::string, std::string>, long long> kindCounts;  // generation, kind
+  for (const std::string& line : Lines(metrics)) {
+    const std::vector<std::string> f = Fields(line);
+    if (f[0] != "generation" && f[1] != "all") kindCounts[{f[0], f[1]}] = std::stoll(f[2]);
+  }
+  std::vector<std::vector<std::string>> traders;  // the strategies rows
+  for (const std::string& line : Lines(strategies)) traders.push_back(Fields(line));
+  traders.erase(traders.begin());
+  const std::map<std::string, std::string> named = {
+      {"AllC", "c11--"},          {"AllD", "d--00"},
+      {"TitForTat", "c1010"},     {"SuspiciousTitForTat", "d1010"},
+      {"Grim", "c1000"},          {"WinStayLoseShift", "c1001"},
+      {"TitForTwoTats", "c1110"}};
+  const std::vector<std::string> rows = Lines(file);
+  ASSERT_EQ(rows.size(), 1 + generations * traders.size());
+  EXPECT_EQ(rows[0], "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
+                     "p_cd,p_dc,p_dd");
+  std::map<std::pair<std::string, std::string>, long long> rowCounts;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 12u) << rows[i];
+    const std::size_t generation = 1 + (i - 1) / traders.size();
+    const std::vector<std::string>& trader = traders[(i - 1) % traders.size()];
+    EXPECT_EQ(f[0], std::to_string(generation));
+    EXPECT_EQ(f[1], trader[0]) << rows[i];
+    EXPECT_EQ(f[2], trader[1]) << rows[i];
+    ++rowCounts[{f[0], f[2]}];
+    if (generation == static_cast<std::size_t>(generations)) {
+      EXPECT_EQ(f[3], trader[2]) << rows[i];
+      EXPECT_EQ(f[4], trader[3]) << rows[i];
+      EXPECT_EQ(f[6], trader[4].substr(0, 1)) << rows[i];
+    }
+    std::string family = f[6];
+    for (int p = 8; p < 12; ++p) {
+      family += f[p].empty() ? '-' : std::strtod(f[p].c_str(), nullptr) >= 0.5 ? '1' : '0';
+    }
+    EXPECT_EQ(f[5], family) << rows[i];
+    if (f[4] != "other") {
+      EXPECT_EQ(f[5], named.at(f[4])) << rows[i];
+    }
+  }
+  EXPECT_EQ(rowCounts, kindCounts);
+}
+
 // Every golden case: the options leave the report as it is; the metrics
 // repeat the report's score lines; the network's records add up to the last
 // generation's metrics.
@@ -231,17 +288,19 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     UseCase(caseDir);
     const Result plain = Run("");
     const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
-    const Result all = Run(config + "--metrics m.csv --network n.csv --strategies s.csv");
+    const Result all =
+        Run(config + "--metrics m.csv --network n.csv --strategies s.csv --traits t.csv");
     EXPECT_EQ(Masked(all.out), Masked(plain.out));
     EXPECT_EQ(all.err, plain.err);
     EXPECT_EQ(all.status, plain.status);
-    const Result brief =
-        Run("--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv");
+    const Result brief = Run(
+        "--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv --traits t2.csv");
     EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
     EXPECT_EQ(brief.status, plain.status);
     EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
     EXPECT_EQ(Read(dir / "n.csv"), Read(dir / "n2.csv"));
     EXPECT_EQ(Read(dir / "s.csv"), Read(dir / "s2.csv"));
+    EXPECT_EQ(Read(dir / "t.csv"), Read(dir / "t2.csv"));
 
     // Score lines, generation by generation, as the report prints them.
     std::vector<std::string> reported;
@@ -272,10 +331,14 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     }
     if (plain.status != 0) {
       EXPECT_EQ(metrics.size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "t.csv")).size(), 1u);
       continue;
     }
     const std::vector<std::string> network = Lines(Read(dir / "n.csv"));
-    if (last.empty()) continue;  // no generation ran
+    if (last.empty()) {  // no generation ran
+      EXPECT_EQ(Lines(Read(dir / "t.csv")).size(), 1u);
+      continue;
+    }
     EXPECT_EQ(network.at(0),
               "trader,partner,sum_payoff,payoffs,refusals,expected_payoff,trades,cooperations,history");
     std::map<std::string, long long> trades, cooperations;  // per kind and "all"
@@ -293,6 +356,8 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     for (const auto& [kind, row] : last) EXPECT_EQ(std::stoll(row[6]), trades[kind]) << kind;
     EXPECT_EQ(std::stoll(last["all"][7]), cooperations["all"]);
     ExpectStrategiesAgreeWithTheReport(Read(dir / "s.csv"), plain.out);
+    ExpectTraitsAgreeWithTheRun(Read(dir / "t.csv"), Read(dir / "s.csv"), Read(dir / "m.csv"),
+                                plain.out);
   }
 }
 
@@ -310,6 +375,9 @@ TEST_F(XchTest, WriteErrorsFail) {
   Result strategies = Run("--strategies /dev/full");
   EXPECT_EQ(strategies.status, 1);
   EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result traits = Run("--traits /dev/full");
+  EXPECT_EQ(traits.status, 1);
+  EXPECT_EQ(traits.err, "xch: cannot write '/dev/full': No space left on device\n");
   EXPECT_TRUE(fs::exists("/dev/full"));
   // A closed pipe ends the program by its signal, as it ends any other.
   const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY
