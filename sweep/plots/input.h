@@ -60,6 +60,7 @@ struct Plan {
   std::vector<std::string> keys;
   std::vector<Point> points;         // points[i].number == i + 1
   std::map<int, std::string> seeds;  // RandomSeed of every run
+  bool recordsTrades = false;        // the runs wrote trades.csv
 
   bool Has(long long point) const {
     return point >= 1 && point <= static_cast<long long>(points.size());
@@ -96,6 +97,9 @@ struct StudyData {
 
   explicit StudyData(const std::filesystem::path& studyDir)
       : dir(studyDir), plan(ReadPlan(studyDir)), files(studyDir) {}
+
+  // Whether the run is done without failure.
+  bool CompletedOk(int run) const;
 
   // The point's first run that completed without failure, or 0.
   int FirstCompletedRun(const Point& point) const;
