@@ -21,6 +21,7 @@
 #include "sweep/slurm.h"
 #include "sweep/status.h"
 #include "sweep/study.h"
+#include "revision.h"
 
 namespace fs = std::filesystem;
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
                "parameters and seeds. All of a study's state is in its directory DIR.",
                "xch-sweep"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "xch-sweep " XCH_VERSION " (git " XCH_REVISION ")",
+                       "Print the version and exit");
   std::string studyFile, dir;
 
   CLI::App* plan = app.add_subcommand("plan", "Plan the study of STUDY (TOML) into DIR");
@@ -143,6 +146,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());
