@@ -445,7 +445,7 @@ TEST_F(PlotTest, TraitMapCountsEachRunsLastGenerationPerPointInCellsOfATenth) {
   // Rows by the first grid key, columns by the second; one colour scale.
   EXPECT_THAT(gp, HasSubstr("set multiplot layout 2,2"));
   EXPECT_THAT(gp, HasSubstr("set cbrange [0:0.5]"));
-  EXPECT_THAT(gp, HasSubstr("1 0 \"TitForTat, SuspiciousTFT\""));
+  EXPECT_THAT(gp, HasSubstr("1 0 \"TFT, STFT\""));
 }
 
 TEST_F(PlotTest, AStudyThatRecordsTradesShowsItsNetworksFormAtThreeGenerations) {

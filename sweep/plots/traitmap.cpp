@@ -69,9 +69,14 @@ void AddRun(const Table& table, std::map<std::string, Map>* maps) {
 // the right edge labelled leftwards, so that their labels stay inside.
 const char kNamed[] =
     "$named << EOD\n"
-    "0 0 \"AllD\"\n0.5 0 \"Grim\"\n0.5 0.5 \"WinStayLoseShift\"\nEOD\n"
+    "0 0 \"AllD\"\n0.5 0 \"Grim\"\n0.5 0.5 \"WSLS\"\nEOD\n"
     "$namedRight << EOD\n"
-    "1 1 \"AllC\"\n1 0 \"TitForTat, SuspiciousTFT\"\n1 0.5 \"TitForTwoTats\"\nEOD\n";
+    "1 1 \"AllC\"\n1 0 \"TFT, STFT\"\n1 0.5 \"TF2T\"\nEOD\n";
+
+// What the short labels stand for, under the figure's title.
+const char kLabels[] =
+    "circles: TFT TitForTat, STFT SuspiciousTitForTat, TF2T TitForTwoTats, "
+    "WSLS WinStayLoseShift, Grim, AllC, AllD";
 
 void DrawTraitMap(Drawing* drawing, const Plan& plan, const std::string& kind,
                   const std::vector<const Map*>& maps) {
@@ -140,7 +145,7 @@ void DrawTraitMap(Drawing* drawing, const Plan& plan, const std::string& kind,
                             std::to_string(460 * columns + 40) + "," +
                                 std::to_string(420 * rows + 60),
                             "layout " + std::to_string(rows) + "," + std::to_string(columns) +
-                                " title " + Quoted(title),
+                                " title " + Quoted(title) + " . \"\\n\" . " + Quoted(kLabels),
                             panels.str());
   drawing->AddChart(name, gp.str(), data.str());
 }
