@@ -37,6 +37,13 @@ bool IsSvg(const fs::path& path) {
          text.find("</svg>") != std::string::npos;
 }
 
+// How often part occurs in text.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
 int Shell(const fs::path& dir, const std::string& command) {
   return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
 }
@@ -335,9 +342,7 @@ TEST_F(PlotTest, NetworkOfFirstCompletedRunWithOneEdgePerPairThatTraded) {
   EXPECT_THAT(dot, HasSubstr("3 trades, 83 % cooperative moves"));
   EXPECT_THAT(dot, HasSubstr("\"PureBuyer 1\" -- \"PureSeller 2\" [penwidth=4.17"));
   EXPECT_THAT(dot, HasSubstr("\"PureSeller 2\" -- \"BuyerSeller 1\" [penwidth=2.33"));
-  std::size_t edges = 0;
-  for (std::size_t at = 0; (at = dot.find(" -- ", at)) != std::string::npos; ++at) ++edges;
-  EXPECT_EQ(edges, 3u);
+  EXPECT_EQ(Occurrences(dot, " -- "), 3u);
 }
 
 TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
@@ -401,12 +406,7 @@ TEST_F(PlotTest, NetworkMeasuresAndResponsesOverTheGenerationsAPanelPerKindOrRes
                         "# index 12: point 1, RefusalPayoff=-1.6 BuyerQuota=1\n"
                         "1 0.05 -0.05 0.15\n"));
   // The PNG and the SVG both draw every panel.
-  const std::size_t multiplots = [&] {
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = traits.find("set multiplot layout", at)) != std::string::npos; ++at) ++n;
-    return n;
-  }();
-  EXPECT_EQ(multiplots, 2u);
+  EXPECT_EQ(Occurrences(traits, "set multiplot layout"), 2u);
 }
 
 TEST_F(PlotTest, FamilyBarsNameTheLeadingFamiliesAndStackTheRestTogether) {
@@ -470,9 +470,7 @@ TEST_F(PlotTest, AStudyThatRecordsTradesShowsItsNetworksFormAtThreeGenerations) 
   // three quarters cooperative.
   EXPECT_THAT(dot, HasSubstr("\"g2:PureBuyer 2\" -- \"g2:PureSeller 2\" [penwidth=5.000"));
   EXPECT_THAT(dot, HasSubstr("2 games, 75 % cooperative moves"));
-  std::size_t edges = 0;
-  for (std::size_t at = 0; (at = dot.find(" -- ", at)) != std::string::npos; ++at) ++edges;
-  EXPECT_EQ(edges, 4u);
+  EXPECT_EQ(Occurrences(dot, " -- "), 4u);
   // Each trader in the same place in every panel, shifted by the panel.
   EXPECT_THAT(dot, HasSubstr("\"g1:PureBuyer 1\" [label=\"1\", fillcolor=\"#fdb863\", "
                              "tooltip=\"PureBuyer 1\", pos=\"0.000,1.600!\"]"));

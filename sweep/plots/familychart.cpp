@@ -27,11 +27,7 @@ std::vector<FamilyRow> ReadFamilies(const std::filesystem::path& path, const Pla
   std::vector<FamilyRow> rows;
   for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
     const int number = PointNumber(plan, table, i, point);
-    const std::string& kindName = table.csv.rows[i][kind];
-    if (kindName == "all" || !IsKind(kindName)) {
-      throw PlotError(table.Where(i) + ": kind \"" + kindName +
-                      "\" is not PureBuyer, PureSeller or BuyerSeller");
-    }
+    const std::string& kindName = KindField(table, i, kind, false);
     if (table.csv.rows[i][family].empty()) throw PlotError(table.Where(i) + ": no family");
     const std::string value = RealOrEmpty(table, i, share);
     if (value.empty()) throw PlotError(table.Where(i) + ": no share");

@@ -109,6 +109,16 @@ std::string TicLabel(const Plan& plan, const Point& point) {
   return label + "\"";
 }
 
+const std::string& KindField(const Table& table, std::size_t row, std::size_t column,
+                             bool withAll) {
+  const std::string& kind = table.csv.rows[row][column];
+  if (!IsKind(kind) || (kind == "all" && !withAll)) {
+    throw PlotError(table.Where(row) + ": kind \"" + kind + "\" is not PureBuyer, PureSeller" +
+                    (withAll ? ", BuyerSeller or all" : " or BuyerSeller"));
+  }
+  return kind;
+}
+
 bool IsKind(const std::string& kind) {
   return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
 }

@@ -79,6 +79,11 @@ std::string Label(const Plan& plan, const Point& point);
 // A point's tic label, one grid key a line, as a gnuplot string.
 std::string TicLabel(const Plan& plan, const Point& point);
 
+// The field as a kind of trader, or `all` where withAll; throws naming the
+// file and line otherwise.
+const std::string& KindField(const Table& table, std::size_t row, std::size_t column,
+                             bool withAll);
+
 // The kinds of trader in the order charts are drawn; `all` sums the others.
 inline constexpr std::array<const char*, 4> kKinds = {"PureBuyer", "PureSeller", "BuyerSeller",
                                                       "all"};

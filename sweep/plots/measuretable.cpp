@@ -12,11 +12,7 @@ MeasureSeries::MeasureSeries(const std::filesystem::path& path, const Plan& plan
                     high = table.Column("ci_high");
   for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
     const int number = PointNumber(plan, table, i, point);
-    const std::string& kindName = table.csv.rows[i][kind];
-    if (!IsKind(kindName)) {
-      throw PlotError(table.Where(i) + ": kind \"" + kindName +
-                      "\" is not PureBuyer, PureSeller, BuyerSeller or all");
-    }
+    const std::string& kindName = KindField(table, i, kind, true);
     const int g = static_cast<int>(std::min(WholeNumber(table, i, generation), 1LL << 30));
     _rows[{kindName, table.csv.rows[i][measure]}][number][g] =
         Estimate{RealOrEmpty(table, i, mean), RealOrEmpty(table, i, low),

@@ -123,19 +123,14 @@ std::string GrowthDot(const Plan& plan, const Point& point, int run,
       << ") forms in run " << run << ":\n// generations";
   for (long long g : shown) dot << ' ' << g;
   dot << " side by side, every trader in its place on each circle.\n"
-      << "// Written by `xch-sweep plot`; restyle it and redraw " << name << ".png and " << name
-      << ".svg with\n//   dot -Tpng -o " << name << ".png -Tsvg -o " << name << ".svg " << name
-      << ".dot\n"
+      << DotRedraw(name)
       << "graph network_growth {\n"
       << "  layout=neato; outputorder=edgesfirst; pad=0.3; splines=false\n"
       << "  fontname=\"sans\"; labelloc=t\n"
       << "  label=<<b>How the trade network of " << Html(Label(plan, point))
       << " forms</b><br/>run " << run << " (RandomSeed " << Html(plan.seeds.at(run))
       << "), point " << point.number << "<br/>" << KindKey(traders)
-      << "line width: games (widest " << widest
-      << "); colour: share of cooperative moves, <font color=\"" << ShareColour(0)
-      << "\">red 0</font>, <font color=\"" << ShareColour(0.5)
-      << "\">grey 0.5</font>, <font color=\"" << ShareColour(1) << "\">blue 1</font>>\n"
+      << "line width: games (widest " << widest << "); " << ShareKey() << ">\n"
       << "  node [shape=circle, style=filled, fixedsize=true, width=0.3, fontname=\"sans\", "
          "fontsize=8]\n";
   for (std::size_t k = 0; k < shown.size(); ++k) {

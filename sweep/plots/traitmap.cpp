@@ -49,11 +49,7 @@ void AddRun(const Table& table, std::map<std::string, Map>* maps) {
   }
   std::map<std::string, bool> seen;
   for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
-    const std::string& kindName = table.csv.rows[i][kind];
-    if (kindName == "all" || !IsKind(kindName)) {
-      throw PlotError(table.Where(i) + ": kind \"" + kindName +
-                      "\" is not PureBuyer, PureSeller or BuyerSeller");
-    }
+    const std::string& kindName = KindField(table, i, kind, false);
     const double x = MeanOf(RealOrEmpty(table, i, cc), RealOrEmpty(table, i, dc));
     const double y = MeanOf(RealOrEmpty(table, i, cd), RealOrEmpty(table, i, dd));
     if (WholeNumber(table, i, generation) != last || std::isnan(x) || std::isnan(y)) continue;
