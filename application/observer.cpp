@@ -2,6 +2,8 @@
 
 #include "application/ledger.h"
 #include "application/tradenet.h"
+#include "application/traits.h"
+#include "application/xchbot.h"
 
 bool RunObserver::OnStart(xchSimulation&, std::string*) { return true; }
 
@@ -45,6 +47,25 @@ class StrategiesObserver : public RunObserver {
   }
 };
 
+// Every generation's behaviour traits, trader by trader in list order,
+// written and flushed generation by generation like the metrics.
+class TraitsObserver : public RunObserver {
+ public:
+  bool OnStart(xchSimulation&, std::string* error) override {
+    File().Write(TraitsHeader());
+    return File().Flush(error);
+  }
+  bool OnGeneration(xchSimulation& simulation, std::int32_t generation,
+                    std::string* error) override {
+    evoList& traders = simulation.TraderList();
+    traders.First();
+    while (evoObject* t = traders.Next()) {
+      File().Write(TraitsRow(generation, *static_cast<xchTradeBot*>(t)));
+    }
+    return File().Flush(error);
+  }
+};
+
 template <typename T>
 std::unique_ptr<RunObserver> Make() {
   return std::make_unique<T>();
@@ -60,6 +81,8 @@ const std::vector<DataFileKind>& DataFileKinds() {
        Make<NetworkObserver>},
       {"--strategies", "Write the last generation's strategies, as behaviours, to FILE (CSV)",
        &Options::strategies, Make<StrategiesObserver>},
+      {"--traits", "Write every generation's behaviour traits, one row per trader, to FILE (CSV)",
+       &Options::traits, Make<TraitsObserver>},
       {"--trades", "Write every payoff booked, trade by trade, to FILE (CSV)", &Options::trades,
        Make<LedgerObserver>},
       {"--network-metrics", "Write per-generation measures of the trade network to FILE (CSV)",

@@ -117,12 +117,13 @@ int main(int argc, char** argv) {
 
   bool partial = false;
   CLI::App* collect = app.add_subcommand(
-      "collect", "Write DIR/results.csv, DIR/summary.csv and DIR/strategies.csv");
+      "collect",
+      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv and families.csv");
   collect->add_option("DIR", dir, "The study directory")->required();
   collect->add_flag("--partial", partial, "Collect the runs done so far, although some are not");
 
   CLI::App* plot = app.add_subcommand(
-      "plot", "Plot DIR/summary.csv, DIR/strategies.csv and the trade networks into DIR/plots");
+      "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
   plot->add_option("DIR", dir, "The study directory")->required();
 
   int tasks = 0;

@@ -8,6 +8,8 @@
 //   BuyerQuota = [1, 2]
 //   [seeds]                every point runs once per seed
 //   RandomSeed = { first = 1, count = 20 }   # or a list: [3, 17, 99]
+//   [record]               optional: data files beyond those of every run
+//   trades = true          the payoff ledger, trades.csv (default false)
 //
 // Keys are those of xch.ini (application/config.h); each stands in [base]
 // or [grid], not in both, and RandomSeed only in [seeds]. Values are checked
@@ -24,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "sweep/datafiles.h"
+
 struct GridKey {
   std::string name;
   std::vector<std::string> values;  // as written into xch.ini, in file order
@@ -33,6 +37,7 @@ struct Study {
   std::vector<std::pair<std::string, std::string>> base;  // key, value text; file order
   std::vector<GridKey> grid;                               // file order
   std::vector<std::int16_t> seeds;                         // in the order given
+  Recording recording;                                     // [record]
 
   // The number of grid points (1 for an empty grid) and of runs.
   std::int64_t PointCount() const;
@@ -46,8 +51,8 @@ inline constexpr std::int64_t kMaxRuns = 1000000;
 // or returns one line "NAME:LINE: ..." naming the key at fault: a malformed
 // file, an unknown table or key (with the closest known one), a key given
 // twice or in both [base] and [grid], a value of the wrong type or beyond its
-// range, an empty list, a value listed twice, missing seeds, or more than
-// kMaxRuns runs.
+// range, an empty list, a value listed twice, missing seeds, more than
+// kMaxRuns runs, an unknown key in [record] or one that is not a boolean.
 std::string ParseStudy(std::string_view text, const std::string& name, Study* study);
 
 // Reads the file at path and parses it; text receives the file's bytes.

@@ -162,6 +162,10 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--trades m.csv --network-metrics m.csv", "--trades and --network-metrics name the same file 'm.csv'"},
       {"--metrics m.csv --trades no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
       {"--metrics m.csv --network-metrics no/such/x.csv", "cannot create 'no/such/x.csv': No such file or directory"},
+      {"--traits", "--traits: 1 required FILE missing"},
+      {"--trait t.csv", "unknown option '--trait'; did you mean '--traits'?"},
+      {"--strategies t.csv --traits t.csv", "--strategies and --traits name the same file 't.csv'"},
+      {"--metrics m.csv --traits no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -181,6 +185,7 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_THAT(help.out, testing::HasSubstr("--strategies FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--trades FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--network-metrics FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -503,6 +508,58 @@ void ExpectLedgerAndNetworkAgree(const fs::path& dir, const std::string& report)
   ExpectLedgerAgreesWithRecords(ledger, Lines(Read(dir / "n.csv")), report);
 }
 
+// The traits file: per generation the report ran, one row per trader, in
+// the order and of the kinds the strategies file and the metrics give; the
+// last generation's rows as its strategies rows; each family as its values
+// are written.
+void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& strategies,
+                                 const std::string& metrics, const std::string& report) {
+  std::int32_t generations = 0;
+  for (const std::string& line : Lines(report)) generations += line.rfind("Generation #", 0) == 0;
+  std::map<std::pair<std::string, std::string>, long long> kindCounts;  // generation, kind
+  for (const std::string& line : Lines(metrics)) {
+    const std::vector<std::string> f = Fields(line);
+    if (f[0] != "generation" && f[1] != "all") kindCounts[{f[0], f[1]}] = std::stoll(f[2]);
+  }
+  std::vector<std::vector<std::string>> traders;  // the strategies rows
+  for (const std::string& line : Lines(strategies)) traders.push_back(Fields(line));
+  traders.erase(traders.begin());
+  const std::map<std::string, std::string> named = {
+      {"AllC", "c11--"},          {"AllD", "d--00"},
+      {"TitForTat", "c1010"},     {"SuspiciousTitForTat", "d1010"},
+      {"Grim", "c1000"},          {"WinStayLoseShift", "c1001"},
+      {"TitForTwoTats", "c1110"}};
+  const std::vector<std::string> rows = Lines(file);
+  ASSERT_EQ(rows.size(), 1 + generations * traders.size());
+  EXPECT_EQ(rows[0], "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
+                     "p_cd,p_dc,p_dd");
+  std::map<std::pair<std::string, std::string>, long long> rowCounts;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 12u) << rows[i];
+    const std::size_t generation = 1 + (i - 1) / traders.size();
+    const std::vector<std::string>& trader = traders[(i - 1) % traders.size()];
+    EXPECT_EQ(f[0], std::to_string(generation));
+    EXPECT_EQ(f[1], trader[0]) << rows[i];
+    EXPECT_EQ(f[2], trader[1]) << rows[i];
+    ++rowCounts[{f[0], f[2]}];
+    if (generation == static_cast<std::size_t>(generations)) {
+      EXPECT_EQ(f[3], trader[2]) << rows[i];
+      EXPECT_EQ(f[4], trader[3]) << rows[i];
+      EXPECT_EQ(f[6], trader[4].substr(0, 1)) << rows[i];
+    }
+    std::string family = f[6];
+    for (int p = 8; p < 12; ++p) {
+      family += f[p].empty() ? '-' : std::strtod(f[p].c_str(), nullptr) >= 0.5 ? '1' : '0';
+    }
+    EXPECT_EQ(f[5], family) << rows[i];
+    if (f[4] != "other") {
+      EXPECT_EQ(f[5], named.at(f[4])) << rows[i];
+    }
+  }
+  EXPECT_EQ(rowCounts, kindCounts);
+}
+
 // Every golden case: the options leave the report as it is; the metrics
 // repeat the report's score lines; the network's records add up to the last
 // generation's metrics.
@@ -514,13 +571,13 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
     const Result all = Run(config +
                            "--metrics m.csv --network n.csv --strategies s.csv --trades t.csv "
-                           "--network-metrics x.csv");
+                           "--network-metrics x.csv --traits tr.csv");
     EXPECT_EQ(Masked(all.out), Masked(plain.out));
     EXPECT_EQ(all.err, plain.err);
     EXPECT_EQ(all.status, plain.status);
     const Result brief = Run(
         "--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv --trades t2.csv "
-        "--network-metrics x2.csv");
+        "--network-metrics x2.csv --traits tr2.csv");
     EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
     EXPECT_EQ(brief.status, plain.status);
     EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
@@ -528,6 +585,7 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     EXPECT_EQ(Read(dir / "s.csv"), Read(dir / "s2.csv"));
     EXPECT_EQ(Read(dir / "t.csv"), Read(dir / "t2.csv"));
     EXPECT_EQ(Read(dir / "x.csv"), Read(dir / "x2.csv"));
+    EXPECT_EQ(Read(dir / "tr.csv"), Read(dir / "tr2.csv"));
     ExpectLedgerAndNetworkAgree(dir, plain.out);
 
     // Score lines, generation by generation, as the report prints them.
@@ -559,10 +617,14 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     }
     if (plain.status != 0) {
       EXPECT_EQ(metrics.size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
       continue;
     }
     const std::vector<std::string> network = Lines(Read(dir / "n.csv"));
-    if (last.empty()) continue;  // no generation ran
+    if (last.empty()) {  // no generation ran
+      EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
+      continue;
+    }
     EXPECT_EQ(network.at(0),
               "trader,partner,sum_payoff,payoffs,refusals,expected_payoff,trades,cooperations,history");
     std::map<std::string, long long> trades, cooperations;  // per kind and "all"
@@ -580,6 +642,8 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     for (const auto& [kind, row] : last) EXPECT_EQ(std::stoll(row[6]), trades[kind]) << kind;
     EXPECT_EQ(std::stoll(last["all"][7]), cooperations["all"]);
     ExpectStrategiesAgreeWithTheReport(Read(dir / "s.csv"), plain.out);
+    ExpectTraitsAgreeWithTheRun(Read(dir / "tr.csv"), Read(dir / "s.csv"), Read(dir / "m.csv"),
+                                plain.out);
   }
 }
 
@@ -641,6 +705,18 @@ TEST_F(XchTest, WriteErrorsFail) {
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_EQ(r.err, "xch: cannot write '/dev/full': No space left on device\n") << option;
   }
+  Result metrics = Run("--metrics /dev/full");
+  EXPECT_EQ(metrics.status, 1);
+  EXPECT_EQ(metrics.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result network = Run("--network /dev/full");
+  EXPECT_EQ(network.status, 1);
+  EXPECT_EQ(network.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result strategies = Run("--strategies /dev/full");
+  EXPECT_EQ(strategies.status, 1);
+  EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
+  Result traits = Run("--traits /dev/full");
+  EXPECT_EQ(traits.status, 1);
+  EXPECT_EQ(traits.err, "xch: cannot write '/dev/full': No space left on device\n");
   EXPECT_TRUE(fs::exists("/dev/full"));
   // A closed pipe ends the program by its signal, as it ends any other.
   const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY
