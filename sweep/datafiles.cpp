@@ -1,7 +1,7 @@
 #include "sweep/datafiles.h"
 
-std::vector<DataFile> RunDataFiles(const Recording& recording) {
-  std::vector<DataFile> files = {{"metrics.csv", "--metrics"},
+std::vector<RunDataFile> RunDataFiles(const Recording& recording) {
+  std::vector<RunDataFile> files = {{"metrics.csv", "--metrics"},
                                  {"network.csv", "--network"},
                                  {"strategies.csv", "--strategies"},
                                  {"network-metrics.csv", "--network-metrics"},

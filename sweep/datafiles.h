@@ -19,11 +19,11 @@ struct Recording {
   bool operator==(const Recording&) const = default;
 };
 
-struct DataFile {
+struct RunDataFile {
   std::string name;    // in the run's files, "metrics.csv"
   std::string option;  // of xch, "--metrics"
 };
 
 // The files in a fixed order: those of every run first, then the recorded
 // ones.
-std::vector<DataFile> RunDataFiles(const Recording& recording);
+std::vector<RunDataFile> RunDataFiles(const Recording& recording);

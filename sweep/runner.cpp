@@ -146,7 +146,7 @@ std::string AskVersion(const fs::path& xch, std::string* version) {
 
 std::vector<std::string> XchArguments(const XchSetup& setup) {
   std::vector<std::string> args;
-  for (const DataFile& file : RunDataFiles(setup.recording)) {
+  for (const RunDataFile& file : RunDataFiles(setup.recording)) {
     args.push_back(file.option);
     args.push_back(file.name);
   }
@@ -179,7 +179,7 @@ RunResult FinishRun(const fs::path& runDir, int waitStatus, const Recording& rec
   std::string done;
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
     std::string missing;
-    for (const DataFile& file : RunDataFiles(recording)) {
+    for (const RunDataFile& file : RunDataFiles(recording)) {
       std::error_code ec;
       if (!fs::exists(runDir / file.name, ec)) missing += (missing.empty() ? "" : ", ") + file.name;
     }

@@ -38,7 +38,7 @@ class RunnerTest : public ::testing::Test {
     EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
     std::ofstream(_run / "stderr.txt") << stderrText;
     if (dataFiles) {
-      for (const DataFile& file : RunDataFiles({})) std::ofstream(_run / file.name) << "generation\n";
+      for (const RunDataFile& file : RunDataFiles({})) std::ofstream(_run / file.name) << "generation\n";
     }
     return FinishRun(_run, waitStatus, recording);
   }
