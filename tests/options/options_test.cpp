@@ -195,6 +195,21 @@ TEST_F(XchTest, SetWinsOverTheFileAndConfigReadsAnotherFile) {
   EXPECT_THAT(Run("--set GMax=0").out, testing::HasSubstr("GMax=0, IMax=10\n"));
 }
 
+// The named behaviours: their minimal machine and their family.
+struct Named {
+  const char* machine;
+  const char* family;
+};
+const std::map<std::string, Named> kNamed = {
+    {"AllC", {"c0/0", "c11--"}},
+    {"AllD", {"d0/0", "d--00"}},
+    {"TitForTat", {"c0/1 d0/1", "c1010"}},
+    {"SuspiciousTitForTat", {"d1/0 c1/0", "d1010"}},
+    {"Grim", {"c0/1 d1/1", "c1000"}},
+    {"WinStayLoseShift", {"c0/1 d1/0", "c1001"}},
+    {"TitForTwoTats", {"c0/1 c0/2 d0/2", "c1110"}},
+};
+
 // The strategies file: one row per trader of the report's per-trader
 // section, in its order, each row's machine of the size and, where named,
 // the form the row says.
@@ -205,11 +220,6 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
       traders.push_back(line.substr(1, line.find(']') - 1));
     }
   }
-  const std::map<std::string, std::string> named = {
-      {"AllC", "c0/0"},           {"AllD", "d0/0"},
-      {"TitForTat", "c0/1 d0/1"}, {"SuspiciousTitForTat", "d1/0 c1/0"},
-      {"Grim", "c0/1 d1/1"},      {"WinStayLoseShift", "c0/1 d1/0"},
-      {"TitForTwoTats", "c0/1 c0/2 d0/2"}};
   const std::vector<std::string> rows = Lines(file);
   ASSERT_EQ(rows.size(), traders.size() + 1);
   EXPECT_EQ(rows[0],
@@ -221,7 +231,7 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
     EXPECT_EQ(f[1], f[0].substr(0, f[0].find(' ')));
     EXPECT_EQ(std::to_string(std::count(f[7].begin(), f[7].end(), ' ') + 1), f[2]) << rows[i];
     if (f[3] != "other") {
-      EXPECT_EQ(f[7], named.at(f[3])) << rows[i];
+      EXPECT_EQ(f[7], kNamed.at(f[3]).machine) << rows[i];
     }
     for (int m = 4; m <= 6; ++m) EXPECT_THAT(f[m], testing::MatchesRegex("[cd]{10}")) << rows[i];
   }
@@ -243,11 +253,6 @@ void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& str
   std::vector<std::vector<std::string>> traders;  // the strategies rows
   for (const std::string& line : Lines(strategies)) traders.push_back(Fields(line));
   traders.erase(traders.begin());
-  const std::map<std::string, std::string> named = {
-      {"AllC", "c11--"},          {"AllD", "d--00"},
-      {"TitForTat", "c1010"},     {"SuspiciousTitForTat", "d1010"},
-      {"Grim", "c1000"},          {"WinStayLoseShift", "c1001"},
-      {"TitForTwoTats", "c1110"}};
   const std::vector<std::string> rows = Lines(file);
   ASSERT_EQ(rows.size(), 1 + generations * traders.size());
   EXPECT_EQ(rows[0], "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
@@ -273,7 +278,7 @@ void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& str
     }
     EXPECT_EQ(f[5], family) << rows[i];
     if (f[4] != "other") {
-      EXPECT_EQ(f[5], named.at(f[4])) << rows[i];
+      EXPECT_EQ(f[5], kNamed.at(f[4]).family) << rows[i];
     }
   }
   EXPECT_EQ(rowCounts, kindCounts);
