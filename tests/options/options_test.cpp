@@ -371,18 +371,11 @@ TEST_F(XchTest, WriteErrorsFail) {
   Result report = Run("", ">/dev/full 2>err");
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "xch: cannot write the report: No space left on device\n");
-  Result metrics = Run("--metrics /dev/full");
-  EXPECT_EQ(metrics.status, 1);
-  EXPECT_EQ(metrics.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result network = Run("--network /dev/full");
-  EXPECT_EQ(network.status, 1);
-  EXPECT_EQ(network.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result strategies = Run("--strategies /dev/full");
-  EXPECT_EQ(strategies.status, 1);
-  EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result traits = Run("--traits /dev/full");
-  EXPECT_EQ(traits.status, 1);
-  EXPECT_EQ(traits.err, "xch: cannot write '/dev/full': No space left on device\n");
+  for (const char* option : {"--metrics", "--network", "--strategies", "--traits"}) {
+    Result data = Run(std::string(option) + " /dev/full");
+    EXPECT_EQ(data.status, 1) << option;
+    EXPECT_EQ(data.err, "xch: cannot write '/dev/full': No space left on device\n") << option;
+  }
   EXPECT_TRUE(fs::exists("/dev/full"));
   // A closed pipe ends the program by its signal, as it ends any other.
   const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY
