@@ -91,7 +91,8 @@ Traits TraitsOf(const Behaviour& b) {
                       mask(!c && nextOnD)}});
   }
   // ways[s] at trade t: how many of the partner's 2^(t-1) equally likely
-  // move sequences before trade t lead to state s. At most 2^63 in all.
+  // move sequences before trade t lead to state s; 2^(t-1) in all, so the
+  // cooperating ones and the others add up to that.
   std::vector<std::uint64_t> ways(n, 0);
   std::vector<std::uint64_t> next(n, 0);
   ways[static_cast<std::size_t>(b.start)] = 1;
