@@ -42,11 +42,14 @@ void TradeNetwork::_Play(std::int32_t trader, std::int32_t partner) {
 }
 
 void TradeNetwork::AddGame(std::int32_t seller, std::int32_t buyer) {
-  _Grow(std::max(seller, buyer) + 1);
+  if (std::max(seller, buyer) >= static_cast<std::int32_t>(_traders.size())) _Grow(std::max(seller, buyer) + 1);
   _Play(seller, buyer);
   _Play(buyer, seller);
-  std::int32_t a = _Root(seller);
-  std::int32_t b = _Root(buyer);
+}
+
+void TradeNetwork::_Join(std::int32_t a, std::int32_t b) {
+  a = _Root(a);
+  b = _Root(b);
   if (a == b) return;
   if (_size[a] < _size[b]) std::swap(a, b);
   _parent[b] = a;
@@ -90,21 +93,33 @@ struct Tally {
 
 }  // namespace
 
-std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>& kinds) const {
+std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>& kinds) {
   const auto n = static_cast<std::int32_t>(kinds.size());
   std::vector<TraderFigures> figures(kinds.size());
-  // A trader's runs, sorted, stand together and by partner: the games with
-  // one partner are the sum over its runs with that partner.
-  std::vector<Run> runs = _runs;
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.key < b.key; });
-  for (std::size_t i = 0; i < runs.size();) {
-    std::int32_t games = 0;
-    std::size_t j = i;
-    for (; j < runs.size() && runs[j].key == runs[i].key; ++j) games += runs[j].games;
-    TraderFigures& f = figures[runs[i].key >> 16];
-    ++f.partners;
-    f.mostWithOne = std::max(f.mostWithOne, games);
-    i = j;
+  // The runs, trader by trader (a counting sort: linear, where a sort by key
+  // cost a run a comparison per doubling), and the games with each partner
+  // added up over the trader's runs in a count per trader that the next
+  // trader finds cleared again.
+  std::vector<std::int32_t> first(kinds.size() + 1, 0);
+  for (const Run& run : _runs) ++first[(run.key >> 16) + 1];
+  for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+  std::vector<Run> byTrader(_runs.size());
+  std::vector<std::int32_t> next(first.begin(), first.end() - 1);
+  for (const Run& run : _runs) byTrader[next[run.key >> 16]++] = run;
+  std::vector<std::int32_t> withPartner(kinds.size(), 0);
+  for (std::int32_t k = 0; k < n; ++k) {
+    TraderFigures& f = figures[k];
+    for (std::int32_t i = first[k]; i < first[k + 1]; ++i) {
+      const auto partner = static_cast<std::int32_t>(byTrader[i].key & 0xffff);
+      std::int32_t& games = withPartner[partner];
+      if (games == 0) {
+        ++f.partners;
+        if (k < partner) _Join(k, partner);  // each edge once, from its lower end
+      }
+      games += byTrader[i].games;
+      f.mostWithOne = std::max(f.mostWithOne, games);
+    }
+    for (std::int32_t i = first[k]; i < first[k + 1]; ++i) withPartner[byTrader[i].key & 0xffff] = 0;
   }
   std::array<Tally, 3> byKind{};
   Tally all;

@@ -6,7 +6,8 @@
 // TradeNetwork takes the games one by one, in booking order, and keeps per
 // trader only what the measures need: its games, the partner of its latest
 // game, how many of its games repeated the previous partner, and a run-length
-// list of its partners. The list stays short where partners are loyal, so
+// list of its partners. The list stays short where partners are loyal, and
+// the components are found from it once, at the end of the generation, so
 // following a generation costs little beside playing it.
 #pragma once
 
@@ -50,8 +51,10 @@ class TradeNetwork {
 
   // The rows of the generation whose traders have these kinds (kinds[i]
   // is trader i's): one per kind that has traders, in population order,
-  // then "all". REQUIRES: every trader of a game is below kinds.size().
-  std::vector<NetworkMeasures> Measure(const std::vector<TraderKind>& kinds) const;
+  // then "all". Call once per generation, before Clear: it joins the
+  // components of the edges. REQUIRES: every trader of a game is below
+  // kinds.size().
+  std::vector<NetworkMeasures> Measure(const std::vector<TraderKind>& kinds);
 
  private:
   struct Trader {
@@ -62,13 +65,15 @@ class TradeNetwork {
   };
   // Consecutive games of one trader with one partner.
   struct Run {
-    std::uint32_t key;  // trader << 16 | partner: sorting groups a trader's partners
+    std::uint32_t key;  // trader << 16 | partner
     std::int32_t games;
   };
 
   void _Play(std::int32_t trader, std::int32_t partner);
   // The root of trader's component.
   std::int32_t _Root(std::int32_t trader) const;
+  // Joins the components of a and b.
+  void _Join(std::int32_t a, std::int32_t b);
   void _Grow(std::int32_t traders);
 
   std::vector<Trader> _traders;

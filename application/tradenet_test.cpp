@@ -38,6 +38,13 @@ TEST(TradeNetworkTest, MeasuresOfKnownNetworks) {
        {{0, 1}, {1, 0}, {0, 1}, {1, 0}},
        "7,BuyerSeller,2,2,1,1,1,1,,,,\n"
        "7,all,2,2,1,1,1,1,1,1,1,1\n"},
+      {"a buyer-seller's games in both roles form one sequence",
+       {X, B, S},
+       {{0, 1}, {2, 0}, {0, 1}},
+       "7,PureBuyer,1,1,1,1,1,1,,,,\n"
+       "7,PureSeller,1,1,1,1,1,,,,,\n"
+       "7,BuyerSeller,1,1,2,2,0.6666666666666666,0,,,,\n"
+       "7,all,3,3,1.3333333333333333,2,0.8888888888888888,0.3333333333333333,2,0.6666666666666666,1,1\n"},
       {"a buyer that leaves its seller and comes back",
        {B, S, S},
        {{1, 0}, {1, 0}, {2, 0}, {1, 0}},

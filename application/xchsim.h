@@ -98,7 +98,8 @@ class xchSimulation : public evoSimulation {
   // The payoff to the side that played mine against his; any move above 0
   // counts as cooperation.
   virtual float DilemmaPayoff(std::int16_t mine, std::int16_t his);
-  // One game between the pair, booked on both sides.
+  // One game between the pair, booked on both sides; each side's booking
+  // goes to the booking sink right after it is made, the seller's first.
   virtual void MediateTrade(xchTradeBot* seller, xchTradeBot* buyer);
 
   virtual std::int16_t GMax() { return _gmax; }
