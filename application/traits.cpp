@@ -103,81 +103,110 @@ double Nearest(const Wide& a, const Wide& b) {
   return std::ldexp(static_cast<double>(q), -places);
 }
 
-}  // namespace
-
-Traits TraitsOf(const Behaviour& b) {
-  const std::size_t n = b.states.size();
-  EVO_ASSERT(b.start >= 0 && static_cast<std::size_t>(b.start) < n);
-  // The machine as the propagation reads it, all of a state in one place:
-  // its successors, a mask that keeps a count when the state cooperates, and
-  // per outcome xy one that keeps it when the state plays x and its
-  // successor after y cooperates. Masks instead of branches, since evolved
-  // machines follow no pattern a branch predictor could learn.
+// The machine as the propagation reads it: its cooperating states first,
+// then the defecting ones, so that a state's own move needs no test; per
+// state its successors and, per partner's move, a mask that keeps a count
+// when the successor after that move cooperates. Masks instead of branches,
+// since evolved machines follow no pattern a branch predictor could learn.
+struct Propagation {
   struct Step {
     std::size_t onC, onD;
-    std::uint64_t cooperates;
-    std::array<std::uint64_t, 4> answers;
+    std::uint64_t cooperatesOnC, cooperatesOnD;
   };
   std::vector<Step> steps;
-  steps.reserve(n);
-  auto mask = [](bool keep) { return keep ? ~std::uint64_t{0} : 0; };
-  for (const Behaviour::State& state : b.states) {
-    const auto onC = static_cast<std::size_t>(state.onC);
-    const auto onD = static_cast<std::size_t>(state.onD);
-    const bool c = state.cooperates;
-    const bool nextOnC = b.states[onC].cooperates;
-    const bool nextOnD = b.states[onD].cooperates;
-    steps.push_back({onC, onD, mask(c),
-                     {mask(c && nextOnC), mask(c && nextOnD), mask(!c && nextOnC),
-                      mask(!c && nextOnD)}});
+  std::size_t cooperatingStates = 0;
+  std::size_t start = 0;
+};
+
+Propagation PropagationOf(const Behaviour& b) {
+  const std::size_t n = b.states.size();
+  Propagation machine;
+  std::vector<std::size_t> place(n);  // a state's place in steps
+  for (const Behaviour::State& state : b.states) machine.cooperatingStates += state.cooperates;
+  for (std::size_t s = 0, c = 0, d = machine.cooperatingStates; s < n; ++s) {
+    place[s] = b.states[s].cooperates ? c++ : d++;
   }
+  auto mask = [](bool keep) { return keep ? ~std::uint64_t{0} : 0; };
+  machine.steps.resize(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    const auto onC = static_cast<std::size_t>(b.states[s].onC);
+    const auto onD = static_cast<std::size_t>(b.states[s].onD);
+    machine.steps[place[s]] = {place[onC], place[onD], mask(b.states[onC].cooperates),
+                               mask(b.states[onD].cooperates)};
+  }
+  machine.start = place[static_cast<std::size_t>(b.start)];
+  return machine;
+}
+
+// The exact sums the profile divides. Those over t = 1 .. kTraitTrades - 1
+// weigh a count at trade t with 2^(kTraitTrades - 1 - t), all to one scale,
+// which the p's divide out. Within a trade each outcome xy has half the
+// count of own move x, a factor the p's divide out too; so the two outcomes
+// of a move share one sum.
+struct Sums {
+  Wide cooperating;              // own move c
+  Wide defecting;                // own move d
+  std::array<Wide, 4> answered;  // outcome xy followed by own c
+  Wide cooperations;             // over all 64 trades, 2^63 times their expected number
+};
+
+Sums SumsOf(const Propagation& machine) {
+  const std::size_t n = machine.steps.size();
   // ways[s] at trade t: how many of the partner's 2^(t-1) equally likely
-  // move sequences before trade t lead to state s; 2^(t-1) in all, so the
-  // cooperating ones and the others add up to that.
+  // move sequences before trade t lead to state s; 2^(t-1) in all.
   std::vector<std::uint64_t> ways(n, 0);
   std::vector<std::uint64_t> next(n, 0);
-  ways[static_cast<std::size_t>(b.start)] = 1;
-  // Sums over t of a count at trade t times 2^(T - t): with T = kTraitTrades
-  // for the cooperations, so 2^(T-1) times their expected number; with
-  // T = kTraitTrades - 1 for the outcomes, all to one scale, which the p's
-  // divide out. Within a trade each outcome xy has half the count of own
-  // move x, a factor the p's divide out too; so the two outcomes of a move
-  // share one sum.
-  Wide cooperations;
-  std::array<Wide, 2> ownMoves;  // own move c, d
-  std::array<Wide, 4> answered;  // outcome xy followed by own c
-  for (int t = 1; t < kTraitTrades; ++t) {
-    std::uint64_t cooperating = 0;
-    std::array<std::uint64_t, 4> answer{};
-    for (std::size_t s = 0; s < n; ++s) {
+  ways[machine.start] = 1;
+  // States [from, to), those that play x: into *xc and *xd the ways of
+  // outcomes xc and xd followed by own c; all their ways returned.
+  auto propagate = [&](std::size_t from, std::size_t to, std::uint64_t* xc, std::uint64_t* xd) {
+    std::uint64_t onC = 0, onD = 0, all = 0;
+    for (std::size_t s = from; s < to; ++s) {
       const std::uint64_t w = ways[s];
-      const Step& step = steps[s];
-      cooperating += w & step.cooperates;
-      for (std::size_t k = 0; k < 4; ++k) answer[k] += w & step.answers[k];
+      const Propagation::Step& step = machine.steps[s];
+      all += w;
+      onC += w & step.cooperatesOnC;
+      onD += w & step.cooperatesOnD;
       next[step.onC] += w;
       next[step.onD] += w;
     }
-    cooperations.TwiceAndAdd(cooperating);
-    ownMoves[0].TwiceAndAdd(cooperating);
-    ownMoves[1].TwiceAndAdd((std::uint64_t{1} << (t - 1)) - cooperating);
-    for (std::size_t k = 0; k < 4; ++k) answered[k].TwiceAndAdd(answer[k]);
+    *xc = onC;
+    *xd = onD;
+    return all;
+  };
+  Sums sums;
+  for (int t = 1; t < kTraitTrades; ++t) {
+    std::array<std::uint64_t, 4> answer{};
+    sums.cooperating.TwiceAndAdd(propagate(0, machine.cooperatingStates, &answer[0], &answer[1]));
+    propagate(machine.cooperatingStates, n, &answer[2], &answer[3]);
+    for (std::size_t k = 0; k < 4; ++k) sums.answered[k].TwiceAndAdd(answer[k]);
     ways.swap(next);
     std::fill(next.begin(), next.end(), 0);
   }
-  std::uint64_t cooperating = 0;  // in trade kTraitTrades
-  for (std::size_t s = 0; s < n; ++s) cooperating += ways[s] & steps[s].cooperates;
-  cooperations.TwiceAndAdd(cooperating);
+  // All ways of trade t, 2^(t-1), weighed: 63 * 2^62 over the 63 trades.
+  static_assert(kTraitTrades == 64, "all ways: 63 * 2^62");
+  sums.defecting = Wide{0, 63}.ShiftedLeft(62) - sums.cooperating;
+  std::uint64_t last = 0;  // cooperating ways of trade kTraitTrades
+  for (std::size_t s = 0; s < machine.cooperatingStates; ++s) last += ways[s];
+  sums.cooperations = sums.cooperating;
+  sums.cooperations.TwiceAndAdd(last);
+  return sums;
+}
 
+}  // namespace
+
+Traits TraitsOf(const Behaviour& b) {
+  EVO_ASSERT(b.start >= 0 && static_cast<std::size_t>(b.start) < b.states.size());
+  const Sums sums = SumsOf(PropagationOf(b));
   Traits traits;
   traits.firstCooperates = b.states[static_cast<std::size_t>(b.start)].cooperates;
   // kTraitTrades * 2^(kTraitTrades - 1) = 2^69: the expected number of
   // cooperations to a share.
-  const Wide allMoves{std::uint64_t{1} << (69 - 64), 0};
-  static_assert(kTraitTrades == 64, "allMoves is 64 * 2^63");
-  traits.coopRandom = Nearest(cooperations, allMoves);
+  static_assert(kTraitTrades == 64, "all moves: 64 * 2^63");
+  traits.coopRandom = Nearest(sums.cooperations, Wide{std::uint64_t{1} << (69 - 64), 0});
   for (std::size_t k = 0; k < 4; ++k) {
-    const Wide& outcomes = ownMoves[k / 2];
-    if (!outcomes.IsZero()) traits.p[k] = Nearest(answered[k], outcomes);
+    const Wide& outcomes = k < 2 ? sums.cooperating : sums.defecting;
+    if (!outcomes.IsZero()) traits.p[k] = Nearest(sums.answered[k], outcomes);
   }
   return traits;
 }
