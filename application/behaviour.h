@@ -65,7 +65,8 @@ Behaviour BehaviourOf(const TraderMachine& machine);
 // breadth-first from the start, the successor after a cooperation before
 // the one after a defection; so it starts at 0. Two machines behave alike
 // against every sequence of partner moves exactly when their minimal
-// machines are equal. REQUIRES: b's successors and start are its states.
+// machines are equal. REQUIRES: b's successors and start are its states,
+// fewer than 2^21 of them reachable.
 Behaviour Minimal(const Behaviour& b);
 
 // The named behaviours as minimal machines, in this order: AllC, AllD,

@@ -10,7 +10,6 @@
 
 #include "application/test_traders.h"
 #include "application/xchbot.h"
-#include "foundation/draw_counter.h"
 #include "programs/fsm.h"
 
 // Failures show machines in their text form.
@@ -298,20 +297,9 @@ TEST_F(BehaviourOfBotsTest, MinimalMachineMakesTheMovesOfGetAction) {
 }
 
 TEST_F(BehaviourOfBotsTest, StrategyRowsNameKindAndBehaviourAndDrawNothing) {
-  xchTradeBot::SetMemory(1);
-  xchTradeBot::SetStates(16);
-  Generation gen;
-  // Entry 2s + x: byte bit 0 the move, bits 1..4 the next state.
-  gen.Add(Genome({0x00, 0x01}));              // copies the last move: TitForTat
-  gen.Add(Genome({}));                        // AllD
-  gen.Add(Genome({0x03, 0x03, 0x00, 0x00}));  // c, then d, then c again, whatever the partner does
-  gen.Start({{1, 0}, {0, 1}, {1, 1}});
-  std::string file;
-  EXPECT_EQ(CountDraws([&] {
-              file = StrategiesHeader();
-              for (auto& bot : gen.bots) file += StrategyRow(*bot);
-            }),
-            0);
+  int draws = -1;
+  const std::string file = KnownTradersFile(StrategiesHeader(), StrategyRow, &draws);
+  EXPECT_EQ(draws, 0);
   EXPECT_EQ(file,
             "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n"
             "PureBuyer 1,PureBuyer,2,TitForTat,cccccccccc,cddddddddd,cccccccccc,c0/1 d0/1\n"

@@ -81,7 +81,7 @@ const std::vector<DataFileKind>& DataFileKinds() {
        Make<NetworkObserver>},
       {"--strategies", "Write the last generation's strategies, as behaviours, to FILE (CSV)",
        &Options::strategies, Make<StrategiesObserver>},
-      {"--traits", "Write every generation's behaviour traits, one row per trader, to FILE (CSV)",
+      {"--traits", "Write every generation's behaviour traits to FILE (CSV)",
        &Options::traits, Make<TraitsObserver>},
       {"--trades", "Write every payoff booked, trade by trade, to FILE (CSV)", &Options::trades,
        Make<LedgerObserver>},

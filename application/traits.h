@@ -18,9 +18,12 @@
 // the exact count of the partner's equally likely move sequences that lead
 // there; the sums over the trades are exact integers in 128 bits. Each value
 // is then the exact rational number rounded once to the nearest double (ties
-// to even): exact where that number is a double (a share of a whole number
-// of the 64 moves always is), and off by at most half a unit in the last
+// to even): exact where that number is a double (as any whole number of the
+// 64 moves divided by 64 is), and off by at most half a unit in the last
 // place otherwise (Grim's coopRandom, (2 - 2^-63) / 64, reads 0.03125).
+//
+// Cost: 63 steps over the machine's states, each some 16 instructions per
+// state, so a minimal machine should be given where there is one.
 //
 // Everything here only reads: no random draw, no change to any bot.
 #pragma once

@@ -12,7 +12,6 @@
 
 #include "application/behaviour.h"
 #include "application/test_traders.h"
-#include "foundation/draw_counter.h"
 
 // Failures show a profile as its family and values.
 void PrintTo(const Traits& t, std::ostream* os) {
@@ -228,29 +227,11 @@ TEST(TraitsTest, ExactProfilesAgreeWithMonteCarloOnRandomMachines) {
   EXPECT_GT(nontrivial, 60);  // most comparisons were more than 0 and 1
 }
 
-class TraitsOfBotsTest : public testing::Test {
- protected:
-  void TearDown() override {
-    xchTradeBot::SetMemory(1);
-    xchTradeBot::SetStates(16);
-  }
-};
-
-TEST_F(TraitsOfBotsTest, RowsNameTheTraderAndItsProfileAndDrawNothing) {
-  xchTradeBot::SetMemory(1);
-  xchTradeBot::SetStates(16);
-  Generation gen;
-  // Entry 2s + x: byte bit 0 the move, bits 1..4 the next state.
-  gen.Add(Genome({0x00, 0x01}));              // copies the last move: TitForTat
-  gen.Add(Genome({}));                        // AllD
-  gen.Add(Genome({0x03, 0x03, 0x00, 0x00}));  // c, then d, then c again, whatever the partner does
-  gen.Start({{1, 0}, {0, 1}, {1, 1}});
-  std::string file;
-  EXPECT_EQ(CountDraws([&] {
-              file = TraitsHeader();
-              for (auto& bot : gen.bots) file += TraitsRow(7, *bot);
-            }),
-            0);
+TEST(TraitsOfBotsTest, RowsNameTheTraderAndItsProfileAndDrawNothing) {
+  int draws = -1;
+  const std::string file =
+      KnownTradersFile(TraitsHeader(), [](xchTradeBot& bot) { return TraitsRow(7, bot); }, &draws);
+  EXPECT_EQ(draws, 0);
   EXPECT_EQ(file,
             "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,p_cd,p_dc,p_dd\n"
             "7,PureBuyer 1,PureBuyer,2,TitForTat,c1010,c,0.5078125,1,0,1,0\n"

@@ -155,6 +155,10 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--strateges s.csv", "unknown option '--strateges'; did you mean '--strategies'?"},
       {"--network s.csv --strategies s.csv", "--network and --strategies name the same file 's.csv'"},
       {"--metrics m.csv --strategies no/such/s.csv", "cannot create 'no/such/s.csv': No such file or directory"},
+      {"--traits", "--traits: 1 required FILE missing"},
+      {"--trait t.csv", "unknown option '--trait'; did you mean '--traits'?"},
+      {"--strategies t.csv --traits t.csv", "--strategies and --traits name the same file 't.csv'"},
+      {"--metrics m.csv --traits no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
       {"--trades", "--trades: 1 required FILE missing"},
       {"--network-metrics=", "--network-metrics: 1 required FILE missing"},
       {"--trade t.csv", "unknown option '--trade'; did you mean '--trades'?"},
@@ -162,10 +166,6 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--trades m.csv --network-metrics m.csv", "--trades and --network-metrics name the same file 'm.csv'"},
       {"--metrics m.csv --trades no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
       {"--metrics m.csv --network-metrics no/such/x.csv", "cannot create 'no/such/x.csv': No such file or directory"},
-      {"--traits", "--traits: 1 required FILE missing"},
-      {"--trait t.csv", "unknown option '--trait'; did you mean '--traits'?"},
-      {"--strategies t.csv --traits t.csv", "--strategies and --traits name the same file 't.csv'"},
-      {"--metrics m.csv --traits no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -183,9 +183,9 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_THAT(help.out, testing::HasSubstr("--set KEY=VALUE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--no-trader-report"));
   EXPECT_THAT(help.out, testing::HasSubstr("--strategies FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--trades FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--network-metrics FILE"));
-  EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -208,6 +208,21 @@ TEST_F(XchTest, SetWinsOverTheFileAndConfigReadsAnotherFile) {
   EXPECT_THAT(Run("--set GMax=0").out, testing::HasSubstr("GMax=0, IMax=10\n"));
 }
 
+// The named behaviours: their minimal machine and their family.
+struct Named {
+  const char* machine;
+  const char* family;
+};
+const std::map<std::string, Named> kNamed = {
+    {"AllC", {"c0/0", "c11--"}},
+    {"AllD", {"d0/0", "d--00"}},
+    {"TitForTat", {"c0/1 d0/1", "c1010"}},
+    {"SuspiciousTitForTat", {"d1/0 c1/0", "d1010"}},
+    {"Grim", {"c0/1 d1/1", "c1000"}},
+    {"WinStayLoseShift", {"c0/1 d1/0", "c1001"}},
+    {"TitForTwoTats", {"c0/1 c0/2 d0/2", "c1110"}},
+};
+
 // The strategies file: one row per trader of the report's per-trader
 // section, in its order, each row's machine of the size and, where named,
 // the form the row says.
@@ -218,11 +233,6 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
       traders.push_back(line.substr(1, line.find(']') - 1));
     }
   }
-  const std::map<std::string, std::string> named = {
-      {"AllC", "c0/0"},           {"AllD", "d0/0"},
-      {"TitForTat", "c0/1 d0/1"}, {"SuspiciousTitForTat", "d1/0 c1/0"},
-      {"Grim", "c0/1 d1/1"},      {"WinStayLoseShift", "c0/1 d1/0"},
-      {"TitForTwoTats", "c0/1 c0/2 d0/2"}};
   const std::vector<std::string> rows = Lines(file);
   ASSERT_EQ(rows.size(), traders.size() + 1);
   EXPECT_EQ(rows[0],
@@ -234,10 +244,57 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
     EXPECT_EQ(f[1], f[0].substr(0, f[0].find(' ')));
     EXPECT_EQ(std::to_string(std::count(f[7].begin(), f[7].end(), ' ') + 1), f[2]) << rows[i];
     if (f[3] != "other") {
-      EXPECT_EQ(f[7], named.at(f[3])) << rows[i];
+      EXPECT_EQ(f[7], kNamed.at(f[3]).machine) << rows[i];
     }
     for (int m = 4; m <= 6; ++m) EXPECT_THAT(f[m], testing::MatchesRegex("[cd]{10}")) << rows[i];
   }
+}
+
+// The traits file: per generation the report ran, one row per trader, in
+// the order and of the kinds the strategies file and the metrics give; the
+// last generation's rows as its strategies rows; each family as its values
+// are written.
+void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& strategies,
+                                 const std::string& metrics, const std::string& report) {
+  std::int32_t generations = 0;
+  for (const std::string& line : Lines(report)) generations += line.rfind("Generation #", 0) == 0;
+  std::map<std::pair<std::string, std::string>, long long> kindCounts;  // generation, kind
+  for (const std::string& line : Lines(metrics)) {
+    const std::vector<std::string> f = Fields(line);
+    if (f[0] != "generation" && f[1] != "all") kindCounts[{f[0], f[1]}] = std::stoll(f[2]);
+  }
+  std::vector<std::vector<std::string>> traders;  // the strategies rows
+  for (const std::string& line : Lines(strategies)) traders.push_back(Fields(line));
+  traders.erase(traders.begin());
+  const std::vector<std::string> rows = Lines(file);
+  ASSERT_EQ(rows.size(), 1 + generations * traders.size());
+  EXPECT_EQ(rows[0], "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
+                     "p_cd,p_dc,p_dd");
+  std::map<std::pair<std::string, std::string>, long long> rowCounts;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 12u) << rows[i];
+    const std::size_t generation = 1 + (i - 1) / traders.size();
+    const std::vector<std::string>& trader = traders[(i - 1) % traders.size()];
+    EXPECT_EQ(f[0], std::to_string(generation));
+    EXPECT_EQ(f[1], trader[0]) << rows[i];
+    EXPECT_EQ(f[2], trader[1]) << rows[i];
+    ++rowCounts[{f[0], f[2]}];
+    if (generation == static_cast<std::size_t>(generations)) {
+      EXPECT_EQ(f[3], trader[2]) << rows[i];
+      EXPECT_EQ(f[4], trader[3]) << rows[i];
+      EXPECT_EQ(f[6], trader[4].substr(0, 1)) << rows[i];
+    }
+    std::string family = f[6];
+    for (int p = 8; p < 12; ++p) {
+      family += f[p].empty() ? '-' : std::strtod(f[p].c_str(), nullptr) >= 0.5 ? '1' : '0';
+    }
+    EXPECT_EQ(f[5], family) << rows[i];
+    if (f[4] != "other") {
+      EXPECT_EQ(f[5], kNamed.at(f[4]).family) << rows[i];
+    }
+  }
+  EXPECT_EQ(rowCounts, kindCounts);
 }
 
 // One row of the payoff ledger.
@@ -508,58 +565,6 @@ void ExpectLedgerAndNetworkAgree(const fs::path& dir, const std::string& report)
   ExpectLedgerAgreesWithRecords(ledger, Lines(Read(dir / "n.csv")), report);
 }
 
-// The traits file: per generation the report ran, one row per trader, in
-// the order and of the kinds the strategies file and the metrics give; the
-// last generation's rows as its strategies rows; each family as its values
-// are written.
-void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& strategies,
-                                 const std::string& metrics, const std::string& report) {
-  std::int32_t generations = 0;
-  for (const std::string& line : Lines(report)) generations += line.rfind("Generation #", 0) == 0;
-  std::map<std::pair<std::string, std::string>, long long> kindCounts;  // generation, kind
-  for (const std::string& line : Lines(metrics)) {
-    const std::vector<std::string> f = Fields(line);
-    if (f[0] != "generation" && f[1] != "all") kindCounts[{f[0], f[1]}] = std::stoll(f[2]);
-  }
-  std::vector<std::vector<std::string>> traders;  // the strategies rows
-  for (const std::string& line : Lines(strategies)) traders.push_back(Fields(line));
-  traders.erase(traders.begin());
-  const std::map<std::string, std::string> named = {
-      {"AllC", "c11--"},          {"AllD", "d--00"},
-      {"TitForTat", "c1010"},     {"SuspiciousTitForTat", "d1010"},
-      {"Grim", "c1000"},          {"WinStayLoseShift", "c1001"},
-      {"TitForTwoTats", "c1110"}};
-  const std::vector<std::string> rows = Lines(file);
-  ASSERT_EQ(rows.size(), 1 + generations * traders.size());
-  EXPECT_EQ(rows[0], "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
-                     "p_cd,p_dc,p_dd");
-  std::map<std::pair<std::string, std::string>, long long> rowCounts;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const std::vector<std::string> f = Fields(rows[i]);
-    ASSERT_EQ(f.size(), 12u) << rows[i];
-    const std::size_t generation = 1 + (i - 1) / traders.size();
-    const std::vector<std::string>& trader = traders[(i - 1) % traders.size()];
-    EXPECT_EQ(f[0], std::to_string(generation));
-    EXPECT_EQ(f[1], trader[0]) << rows[i];
-    EXPECT_EQ(f[2], trader[1]) << rows[i];
-    ++rowCounts[{f[0], f[2]}];
-    if (generation == static_cast<std::size_t>(generations)) {
-      EXPECT_EQ(f[3], trader[2]) << rows[i];
-      EXPECT_EQ(f[4], trader[3]) << rows[i];
-      EXPECT_EQ(f[6], trader[4].substr(0, 1)) << rows[i];
-    }
-    std::string family = f[6];
-    for (int p = 8; p < 12; ++p) {
-      family += f[p].empty() ? '-' : std::strtod(f[p].c_str(), nullptr) >= 0.5 ? '1' : '0';
-    }
-    EXPECT_EQ(f[5], family) << rows[i];
-    if (f[4] != "other") {
-      EXPECT_EQ(f[5], named.at(f[4])) << rows[i];
-    }
-  }
-  EXPECT_EQ(rowCounts, kindCounts);
-}
-
 // Every golden case: the options leave the report as it is; the metrics
 // repeat the report's score lines; the network's records add up to the last
 // generation's metrics.
@@ -700,23 +705,12 @@ TEST_F(XchTest, WriteErrorsFail) {
   Result report = Run("", ">/dev/full 2>err");
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "xch: cannot write the report: No space left on device\n");
-  for (const char* option : {"--metrics", "--network", "--strategies", "--trades", "--network-metrics"}) {
+  for (const char* option :
+       {"--metrics", "--network", "--strategies", "--traits", "--trades", "--network-metrics"}) {
     Result r = Run(std::string(option) + " /dev/full");
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_EQ(r.err, "xch: cannot write '/dev/full': No space left on device\n") << option;
   }
-  Result metrics = Run("--metrics /dev/full");
-  EXPECT_EQ(metrics.status, 1);
-  EXPECT_EQ(metrics.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result network = Run("--network /dev/full");
-  EXPECT_EQ(network.status, 1);
-  EXPECT_EQ(network.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result strategies = Run("--strategies /dev/full");
-  EXPECT_EQ(strategies.status, 1);
-  EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result traits = Run("--traits /dev/full");
-  EXPECT_EQ(traits.status, 1);
-  EXPECT_EQ(traits.err, "xch: cannot write '/dev/full': No space left on device\n");
   EXPECT_TRUE(fs::exists("/dev/full"));
   // A closed pipe ends the program by its signal, as it ends any other.
   const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY
