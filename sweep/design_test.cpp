@@ -16,7 +16,7 @@ Sample MakeSample(SampleMethod method, std::int64_t points, std::size_t keys, in
   sample.points = points;
   sample.seed = 7;
   sample.levels = levels;
-  for (std::size_t k = 0; k < keys; ++k) sample.ranges.push_back({"K" + std::to_string(k), false, false, 0, 1});
+  for (std::size_t k = 0; k < keys; ++k) sample.ranges.push_back({std::string(1, static_cast<char>('A' + k)), false, false, 0, 1});
   return sample;
 }
 
@@ -115,11 +115,11 @@ TEST(DesignTest, DesignCsvReadsBackAsWritten) {
     }
   }
   const std::string lhs = DesignCsv(MakeDesign(MakeSample(SampleMethod::kLhs, 2, 1)));
-  EXPECT_EQ(lhs.substr(0, lhs.find('\n')), "point,group,step,key,u_K0");
-  sweep_test::WriteText(dir / "design.csv", "point,group,step,key,u_K0\n1,1,,,1.5\n");
+  EXPECT_EQ(lhs.substr(0, lhs.find('\n')), "point,group,step,key,u_A");
+  sweep_test::WriteText(dir / "design.csv", "point,group,step,key,u_A\n1,1,,,1.5\n");
   Design back;
   EXPECT_EQ(LoadDesign(dir, SampleMethod::kLhs, &back),
-            (dir / "design.csv").string() + ":2: u_K0 \"1.5\" is no number from 0 to 1");
+            (dir / "design.csv").string() + ":2: u_A \"1.5\" is no number from 0 to 1");
   std::filesystem::remove_all(dir);
 }
 
