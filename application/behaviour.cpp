@@ -199,14 +199,18 @@ std::string StrategiesHeader() {
   return "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
 }
 
-std::string StrategyRow(xchTradeBot& bot) {
+std::string TraderColumns(xchTradeBot& bot, const Behaviour& minimal) {
   std::string name = bot.GetName();
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
     name = name.substr(1, name.size() - 2);
   }
-  const Behaviour minimal = Minimal(BehaviourOf(MachineOf(bot)));
   return CsvField(name) + ',' + KindOf(bot) + ',' + std::to_string(minimal.states.size()) + ',' +
-         NameOf(minimal) + ',' + MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
+         NameOf(minimal);
+}
+
+std::string StrategyRow(xchTradeBot& bot) {
+  const Behaviour minimal = Minimal(BehaviourOf(MachineOf(bot)));
+  return TraderColumns(bot, minimal) + ',' + MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
          MovesAgainst(minimal, Named("AllD"), kShownMoves) + ',' +
          MovesAgainst(minimal, Named("TitForTat"), kShownMoves) + ',' + MachineText(minimal) + '\n';
 }

@@ -247,5 +247,13 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
     plan->runs.push_back(std::move(run));
   }
   if (plan->runs.empty()) return file.string() + ": holds no runs";
+  if (fs::exists(dir / "study.toml", ec)) {
+    Study study;
+    std::string text;
+    if (std::string error = ReadStudy(dir / "study.toml", &study, &text); !error.empty()) {
+      return error;
+    }
+    plan->recording = study.recording;
+  }
   return "";
 }

@@ -30,6 +30,7 @@ struct StudyPlan {
   std::vector<std::string> gridKeys;
   std::vector<PlannedRun> runs;  // runs[i].run == i + 1
   int points = 0;
+  Recording recording;  // the [record] table of DIR/study.toml
 };
 
 // REQUIRES: study was parsed without error.
@@ -50,8 +51,10 @@ std::string PlanCsv(const StudyPlan& plan);
 std::string WritePlan(const Study& study, const std::string& studyText,
                       const std::filesystem::path& dir, bool* unchanged);
 
-// Reads dir/plan.csv back. Returns "" or one error line (a directory that is
-// not a study says so and how to make one).
+// Reads dir/plan.csv back, and the recording from dir/study.toml (the
+// default one, when a directory made by hand has no study.toml). Returns ""
+// or one error line (a directory that is not a study says so and how to make
+// one).
 std::string LoadPlan(const std::filesystem::path& dir, StudyPlan* plan);
 
 // dir/runs/<run>.

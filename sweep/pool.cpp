@@ -141,7 +141,7 @@ class Pool {
       if (it == _children.end()) continue;
       const int run = it->second;
       _children.erase(it);
-      const RunResult result = FinishRun(RunDir(_dir, run), status);
+      const RunResult result = FinishRun(RunDir(_dir, run), status, _setup.recording);
       switch (result.outcome) {
         case Outcome::kDone:
         case Outcome::kFailed:
@@ -205,6 +205,7 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   XchSetup setup;
   setup.fullReport = options.fullReport;
   std::string error = LoadPlan(dir, &plan);
+  setup.recording = plan.recording;
   if (error.empty()) error = FindXch(options.xch, &setup.xch);
   if (error.empty()) error = AskVersion(setup.xch, &setup.version);
   if (!error.empty()) {

@@ -145,8 +145,11 @@ std::string AskVersion(const fs::path& xch, std::string* version) {
 }
 
 std::vector<std::string> XchArguments(const XchSetup& setup) {
-  std::vector<std::string> args = {"--metrics", "metrics.csv", "--network", "network.csv",
-                                   "--strategies", "strategies.csv"};
+  std::vector<std::string> args;
+  for (const DataFile& file : RunDataFiles(setup.recording)) {
+    args.push_back(file.option);
+    args.push_back(file.name);
+  }
   if (!setup.fullReport) args.push_back("--no-trader-report");
   return args;
 }
@@ -168,17 +171,20 @@ pid_t StartRun(const XchSetup& setup, const fs::path& runDir, std::string* error
   return pid;
 }
 
-RunResult FinishRun(const fs::path& runDir, int waitStatus) {
+RunResult FinishRun(const fs::path& runDir, int waitStatus, const Recording& recording) {
   RunResult result;
   const std::string run = "run " + runDir.filename().string();
   std::string stderrText;
   ReadWholeFile(runDir / "stderr.txt", &stderrText);
   std::string done;
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
-    std::error_code ec;
-    if (!fs::exists(runDir / "metrics.csv", ec) || !fs::exists(runDir / "network.csv", ec) ||
-        !fs::exists(runDir / "strategies.csv", ec)) {
-      result.message = run + ": xch ended without writing metrics.csv, network.csv and strategies.csv";
+    std::string missing;
+    for (const DataFile& file : RunDataFiles(recording)) {
+      std::error_code ec;
+      if (!fs::exists(runDir / file.name, ec)) missing += (missing.empty() ? "" : ", ") + file.name;
+    }
+    if (!missing.empty()) {
+      result.message = run + ": xch ended without writing " + missing;
     } else {
       done = "ok\n";
     }

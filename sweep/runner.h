@@ -3,7 +3,7 @@
 //
 //   runs/<run>/report.txt   xch's standard output
 //   runs/<run>/stderr.txt   its standard error
-//   runs/<run>/metrics.csv, network.csv, strategies.csv   its data files
+//   runs/<run>/metrics.csv, network.csv, ...  its data files (sweep/datafiles.h)
 //   runs/<run>/version.txt  the `xch --version` that ran it (written as it
 //                           starts)
 //   runs/<run>/done         "ok", or "failed" and the diagnostic lines
@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "sweep/datafiles.h"
+
 struct XchSetup {
   std::filesystem::path xch;  // absolute
   std::string version;        // its --version line
   bool fullReport = false;    // keep the traders' part of the report too
+  Recording recording;        // the study's [record] table
 };
 
 // Finds xch: given (when not empty), else beside the running xch-sweep,
@@ -56,8 +59,11 @@ struct RunResult {
 };
 
 // Records the end of the run in runDir from its wait status (as waitpid
-// gives it), ending its claim.
-RunResult FinishRun(const std::filesystem::path& runDir, int waitStatus);
+// gives it), ending its claim. A run that exited 0 without leaving every
+// data file of the recording is an error (left pending): an xch too old
+// for the study.
+RunResult FinishRun(const std::filesystem::path& runDir, int waitStatus,
+                    const Recording& recording);
 
 // The diagnostic lines of a done file that says failed, or "" when it says
 // ok. Carriage returns are dropped and the lines joined by "; ".

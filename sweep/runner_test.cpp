@@ -30,17 +30,17 @@ class RunnerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(_run.parent_path()); }
 
-  // The run as xch might leave it, claimed by this worker.
-  RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true) {
+  // The run as xch might leave it, claimed by this worker: with the data
+  // files of the default recording, or none.
+  RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true,
+                   const Recording& recording = {}) {
     std::string error;
     EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
     std::ofstream(_run / "stderr.txt") << stderrText;
     if (dataFiles) {
-      std::ofstream(_run / "metrics.csv") << "generation\n";
-      std::ofstream(_run / "network.csv") << "trader\n";
-      std::ofstream(_run / "strategies.csv") << "trader\n";
+      for (const DataFile& file : RunDataFiles({})) std::ofstream(_run / file.name) << "generation\n";
     }
-    return FinishRun(_run, waitStatus);
+    return FinishRun(_run, waitStatus, recording);
   }
 
   std::string Read(const char* name) {
@@ -92,10 +92,14 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
       {W_EXITCODE(127, 0), "xch-sweep: cannot start xch\n", false, Outcome::kError,
        "run 7: cannot start xch"},
       {W_EXITCODE(0, 0), "", false, Outcome::kError,
-       "run 7: xch ended without writing metrics.csv, network.csv and strategies.csv"},
+       "run 7: xch ended without writing metrics.csv, network.csv, strategies.csv, "
+       "network-metrics.csv, traits.csv"},
+      // A study that records trades, run by an xch that did not write them.
+      {W_EXITCODE(0, 0), "", true, Outcome::kError, "run 7: xch ended without writing trades.csv"},
   };
   for (const Case& c : cases) {
-    const RunResult result = Finish(c.status, c.stderrText, c.dataFiles);
+    const RunResult result =
+        Finish(c.status, c.stderrText, c.dataFiles, Recording{.trades = c.dataFiles});
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
     EXPECT_FALSE(fs::exists(_run / "done")) << c.message;
@@ -127,15 +131,22 @@ TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
   EXPECT_NE(FindXch((bin / "xch").string(), &xch).find("no executable file there"), std::string::npos);
 }
 
-TEST(XchArgumentsTest, DataFilesAlwaysTheTradersReportOnRequest) {
+TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequest) {
+  const std::vector<std::string> always = {
+      "--metrics",         "metrics.csv",         "--network", "network.csv",
+      "--strategies",      "strategies.csv",      "--network-metrics",
+      "network-metrics.csv", "--traits",          "traits.csv"};
+  auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> args = always;
+    args.insert(args.end(), tail.begin(), tail.end());
+    return args;
+  };
   XchSetup setup;
-  EXPECT_EQ(XchArguments(setup),
-            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
-                                      "--strategies", "strategies.csv", "--no-trader-report"}));
+  EXPECT_EQ(XchArguments(setup), with({"--no-trader-report"}));
   setup.fullReport = true;
-  EXPECT_EQ(XchArguments(setup),
-            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
-                                      "--strategies", "strategies.csv"}));
+  EXPECT_EQ(XchArguments(setup), with({}));
+  setup.recording.trades = true;
+  EXPECT_EQ(XchArguments(setup), with({"--trades", "trades.csv"}));
 }
 
 }  // namespace

@@ -17,7 +17,14 @@
 
 namespace {
 
-const std::vector<std::string> kTables = {"base", "grid", "sample", "seeds"};
+const std::vector<std::string> kTables = {"base", "grid", "sample", "seeds", "record"};
+
+// The keys of [record]: a data file each, and where its flag is kept.
+struct RecordKey {
+  const char* name;
+  bool Recording::*flag;
+};
+const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}};
 
 std::string Name(const toml::key& key) { return std::string(key.str()); }
 
@@ -133,6 +140,8 @@ class StudyReader {
         error = ReadSample(*key, *table);
       } else if (table != nullptr && name == "seeds") {
         error = ReadSeeds(*table);
+      } else if (table != nullptr && name == "record") {
+        error = ReadRecord(*table);
       } else if (table != nullptr) {
         error = _at.At(key->source(),
                        "unknown table [" + name + "]" + TableSuggestion(name));
@@ -227,6 +236,29 @@ class StudyReader {
       _seedsGiven = true;
     }
     if (!_seedsGiven) return _at.Whole("[seeds] has no RandomSeed");
+    return "";
+  }
+
+  std::string ReadRecord(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      const RecordKey* known = nullptr;
+      std::vector<std::string> names;
+      for (const RecordKey& candidate : kRecordKeys) {
+        names.push_back(candidate.name);
+        if (name == candidate.name) known = &candidate;
+      }
+      if (known == nullptr) {
+        return _at.At(key->source(), "unknown key " + name + " in [record]" +
+                                         Suggestion(ClosestName(name, names)));
+      }
+      const auto* flag = node->as_boolean();
+      if (flag == nullptr) {
+        return _at.At(node->source(), name + " in [record] expects true or false, not " +
+                                          TypeName(*node));
+      }
+      _study->recording.*known->flag = flag->get();
+    }
     return "";
   }
 

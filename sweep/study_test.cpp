@@ -92,6 +92,10 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
       {"[seeds]\nRandomSed = [1]\n", "s.toml:2:", "unknown key RandomSed in [seeds]: only RandomSeed stands there (did you mean RandomSeed?)"},
       {"[seeds]\n", "s.toml:", "[seeds] has no RandomSeed"},
       {"[base]\nGMax = 3\n", "s.toml:", "no [seeds] table"},
+      {"[record]\ntrade = true\n", "s.toml:2:", "unknown key trade in [record] (did you mean trades?)"},
+      {"[record]\ntrades = 1\n", "s.toml:2:", "trades in [record] expects true or false, not an integer"},
+      {"[record]\ntrades = \"yes\"\n", "s.toml:2:", "trades in [record] expects true or false, not a string"},
+      {"[recrd]\ntrades = true\n", "s.toml:1:", "unknown table [recrd] (did you mean [record]?)"},
       {"[grid]\nGMax = [1,2,3,4,5,6,7,8,9,10]\nIMax = [1,2,3,4,5,6,7,8,9,10]\n"
        "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
        "[seeds]\nRandomSeed = { first = 1, count = 101 }\n",
@@ -195,6 +199,14 @@ TEST(StudyTest, SampleErrorsNameTheFileTheLineAndTheKey) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_FALSE(study.sampled) << c.text;
   }
+TEST(StudyTest, RecordsTheTradesOnlyWhenAsked) {
+  Study study;
+  ASSERT_EQ(ParseStudy(kSeeds, "s.toml", &study), "");
+  EXPECT_FALSE(study.recording.trades);
+  ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = true\n") + kSeeds, "s.toml", &study), "");
+  EXPECT_TRUE(study.recording.trades);
+  ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = false\n") + kSeeds, "s.toml", &study), "");
+  EXPECT_FALSE(study.recording.trades);
 }
 
 TEST(StudyTest, AFileThatCannotBeReadIsNamed) {
