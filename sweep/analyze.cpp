@@ -36,7 +36,9 @@ bool ToInt(const std::string& text, int* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-const std::vector<std::string> kMeasures = {"coop_rate", "avg_score"};
+// The measures read from each run's row of results.csv; the others are
+// measures.csv's.
+const std::vector<std::string> kRunMeasures = {"coop_rate", "avg_score"};
 
 // What the analysis reads: the plan, the study file it was planned from,
 // and for a sampled study its design.
@@ -66,88 +68,170 @@ Inputs ReadInputs(const fs::path& dir) {
   return in;
 }
 
-// Every run's value of the measure, per point, from results.csv.
+// The runs of every point in the generation analyzed.
 struct Outputs {
-  std::vector<std::vector<double>> runs;  // per point
+  std::vector<PointRuns> points;
   int generation = 0;
 };
 
-Outputs ReadOutputs(const fs::path& dir, const StudyPlan& plan, const AnalyzeOptions& options) {
-  const fs::path file = dir / "results.csv";
+CsvTable ReadCollected(const fs::path& dir, const char* name) {
+  const fs::path file = dir / name;
   std::error_code ec;
   if (!fs::exists(file, ec)) {
-    throw AnalyzeError(dir.string() + " has no results.csv: run xch-sweep collect " + dir.string() + " first");
+    throw AnalyzeError(dir.string() + " has no " + name + ": run xch-sweep collect " + dir.string() + " first");
   }
   CsvTable table;
   if (std::string error = ReadCsv(file, &table); !error.empty()) throw AnalyzeError(error);
-  const char* needed[] = {"point", "generation", "kind", "avg_score", "moves", "cooperations"};
-  std::size_t column[6];
-  for (int c = 0; c < 6; ++c) {
-    column[c] = table.Column(needed[c]);
-    if (column[c] == std::string::npos) throw AnalyzeError(file.string() + ":1: no column " + needed[c]);
+  return table;
+}
+
+// The columns, in the order named; throws for a missing one.
+std::vector<std::size_t> Columns(const CsvTable& table, const fs::path& file,
+                                 const std::vector<const char*>& names) {
+  std::vector<std::size_t> columns;
+  for (const char* name : names) {
+    columns.push_back(table.Column(name));
+    if (columns.back() == std::string::npos) throw AnalyzeError(file.string() + ":1: no column " + name);
   }
-  // The kind's rows: point, generation, value (NaN for a run without moves).
-  struct Row {
-    int point, generation;
-    double value;
-  };
-  std::vector<Row> rows;
-  std::set<std::string> kinds;
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const std::vector<std::string>& row = table.rows[r];
-    kinds.insert(row[column[2]]);
-    if (row[column[2]] != options.kind) continue;
-    const std::string where = file.string() + ":" + std::to_string(r + 2) + ": ";
-    Row parsed{0, 0, 0};
-    double score = 0, moves = 0, coops = 0;
-    if (!ToInt(row[column[0]], &parsed.point) || parsed.point < 1 || parsed.point > plan.points) {
-      throw AnalyzeError(where + "point \"" + row[column[0]] + "\" is not in plan.csv");
-    }
-    if (!ToInt(row[column[1]], &parsed.generation) || !ToDouble(row[column[3]], &score) ||
-        !ToDouble(row[column[4]], &moves) || !ToDouble(row[column[5]], &coops)) {
-      throw AnalyzeError(where + "generation, avg_score, moves or cooperations is no number");
-    }
-    parsed.value = options.measure == "avg_score" ? score : moves > 0 ? coops / moves : std::nan("");
-    rows.push_back(parsed);
-  }
-  if (rows.empty()) {
-    std::string list;
-    for (const std::string& kind : kinds) list += (list.empty() ? "" : ", ") + kind;
-    throw AnalyzeError(file.string() + " has no rows of kind " + options.kind + " (it has " + list + ")");
-  }
-  Outputs out;
+  return columns;
+}
+
+std::string Listed(const std::set<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// A point's row of one generation: one run's value (results.csv), or the
+// point's runs (measures.csv).
+struct Row {
+  int point = 0, generation = 0;
+  PointRuns runs;
+};
+
+// The generation asked for (the last by default) out of the rows.
+int ChosenGeneration(const std::vector<Row>& rows, const AnalyzeOptions& options, const std::string& file) {
   int last = 0;
   for (const Row& row : rows) last = std::max(last, row.generation);
-  out.generation = options.generation < 0 ? last : options.generation;
-  out.runs.resize(static_cast<std::size_t>(plan.points));
-  bool found = false;
-  for (const Row& row : rows) {
-    if (row.generation != out.generation) continue;
-    found = true;
-    if (!std::isnan(row.value)) out.runs[static_cast<std::size_t>(row.point - 1)].push_back(row.value);
+  const int generation = options.generation < 0 ? last : options.generation;
+  if (std::none_of(rows.begin(), rows.end(), [&](const Row& row) { return row.generation == generation; })) {
+    throw AnalyzeError(file + " has no generation " + std::to_string(generation) + " (its last is " +
+                       std::to_string(last) + ")");
   }
-  if (!found) {
-    throw AnalyzeError(file.string() + " has no generation " + std::to_string(out.generation) +
-                       " (its last is " + std::to_string(last) + ")");
-  }
-  for (std::size_t p = 0; p < out.runs.size(); ++p) {
-    if (out.runs[p].empty()) {
-      throw AnalyzeError("point " + std::to_string(p + 1) + " has no run with a " + options.measure +
-                         " of " + options.kind + " traders in generation " + std::to_string(out.generation) +
-                         " (failed, not collected or without moves); the analysis needs every point");
+  return generation;
+}
+
+void RequireEveryPoint(const Outputs& out, const AnalyzeOptions& options) {
+  for (std::size_t p = 0; p < out.points.size(); ++p) {
+    if (out.points[p].n == 0) {
+      throw AnalyzeError("point " + std::to_string(p + 1) + " has no run with a " + options.measure + " of " +
+                         options.kind + " traders in generation " + std::to_string(out.generation) +
+                         " (failed, not collected or without a value); the analysis needs every point");
     }
   }
-  return out;
 }
 
 PointRuns Runs(const std::vector<double>& values) {
   PointRuns p;
   p.n = values.size();
+  if (p.n == 0) return p;
   for (double v : values) p.mean += v;
   p.mean /= static_cast<double>(p.n);
   for (double v : values) p.variance += (v - p.mean) * (v - p.mean);
   if (p.n > 1) p.variance /= static_cast<double>(p.n - 1);
   return p;
+}
+
+// coop_rate or avg_score of every run, from results.csv.
+Outputs ReadRunOutputs(const fs::path& dir, const StudyPlan& plan, const AnalyzeOptions& options) {
+  const CsvTable table = ReadCollected(dir, "results.csv");
+  const fs::path file = dir / "results.csv";
+  const std::vector<std::size_t> c =
+      Columns(table, file, {"point", "generation", "kind", "avg_score", "moves", "cooperations"});
+  std::vector<Row> rows;
+  std::vector<double> values;  // beside rows; NaN for a run without moves
+  std::set<std::string> kinds;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& fields = table.rows[r];
+    kinds.insert(fields[c[2]]);
+    if (fields[c[2]] != options.kind) continue;
+    const std::string where = file.string() + ":" + std::to_string(r + 2) + ": ";
+    Row row;
+    double score = 0, moves = 0, coops = 0;
+    if (!ToInt(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
+      throw AnalyzeError(where + "point \"" + fields[c[0]] + "\" is not in plan.csv");
+    }
+    if (!ToInt(fields[c[1]], &row.generation) || !ToDouble(fields[c[3]], &score) ||
+        !ToDouble(fields[c[4]], &moves) || !ToDouble(fields[c[5]], &coops)) {
+      throw AnalyzeError(where + "generation, avg_score, moves or cooperations is no number");
+    }
+    rows.push_back(row);
+    values.push_back(options.measure == "avg_score" ? score : moves > 0 ? coops / moves : std::nan(""));
+  }
+  if (rows.empty()) {
+    throw AnalyzeError(file.string() + " has no rows of kind " + options.kind + " (it has " + Listed(kinds) + ")");
+  }
+  Outputs out;
+  out.generation = ChosenGeneration(rows, options, file.string());
+  std::vector<std::vector<double>> runs(static_cast<std::size_t>(plan.points));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].generation == out.generation && !std::isnan(values[r])) {
+      runs[static_cast<std::size_t>(rows[r].point - 1)].push_back(values[r]);
+    }
+  }
+  for (const std::vector<double>& point : runs) out.points.push_back(Runs(point));
+  RequireEveryPoint(out, options);
+  return out;
+}
+
+// Any other measure, from measures.csv: its points' runs, means and
+// standard deviations.
+Outputs ReadMeasureOutputs(const fs::path& dir, const StudyPlan& plan, const AnalyzeOptions& options) {
+  const CsvTable table = ReadCollected(dir, "measures.csv");
+  const fs::path file = dir / "measures.csv";
+  const std::vector<std::size_t> c =
+      Columns(table, file, {"point", "generation", "kind", "measure", "runs", "mean", "sd"});
+  std::vector<Row> rows;
+  std::set<std::string> measures, kinds;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& fields = table.rows[r];
+    measures.insert(fields[c[3]]);
+    if (fields[c[3]] != options.measure) continue;
+    kinds.insert(fields[c[2]]);
+    if (fields[c[2]] != options.kind) continue;
+    const std::string where = file.string() + ":" + std::to_string(r + 2) + ": ";
+    Row row;
+    int runs = 0;
+    double sd = 0;
+    if (!ToInt(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
+      throw AnalyzeError(where + "point \"" + fields[c[0]] + "\" is not in plan.csv");
+    }
+    if (!ToInt(fields[c[1]], &row.generation) || !ToInt(fields[c[4]], &runs) || runs < 0 ||
+        (runs > 0 && !ToDouble(fields[c[5]], &row.runs.mean)) ||
+        (runs > 1 && !ToDouble(fields[c[6]], &sd))) {
+      throw AnalyzeError(where + "generation, runs, mean or sd is no number");
+    }
+    row.runs.n = static_cast<std::size_t>(runs);
+    row.runs.variance = sd * sd;
+    rows.push_back(row);
+  }
+  if (measures.count(options.measure) == 0) {
+    throw AnalyzeError("unknown measure " + options.measure + ": coop_rate, avg_score or one of " +
+                           file.string() + " (" + Listed(measures) + ")",
+                       2);
+  }
+  if (rows.empty()) {
+    throw AnalyzeError(file.string() + " has no " + options.measure + " of kind " + options.kind + " (it has " +
+                       Listed(kinds) + ")");
+  }
+  Outputs out;
+  out.generation = ChosenGeneration(rows, options, file.string());
+  out.points.resize(static_cast<std::size_t>(plan.points));
+  for (const Row& row : rows) {
+    if (row.generation == out.generation) out.points[static_cast<std::size_t>(row.point - 1)] = row.runs;
+  }
+  RequireEveryPoint(out, options);
+  return out;
 }
 
 // sensitivity.csv and the lines for the user, row by row.
@@ -240,17 +324,12 @@ void RankCorrelations(const Inputs& in, const std::vector<double>& y, Report* re
 }
 
 void Analyze(const fs::path& dir, const AnalyzeOptions& options) {
-  if (std::find(kMeasures.begin(), kMeasures.end(), options.measure) == kMeasures.end()) {
-    throw AnalyzeError("unknown measure " + options.measure + ": coop_rate or avg_score", 2);
-  }
   const Inputs in = ReadInputs(dir);
-  const Outputs out = ReadOutputs(dir, in.plan, options);
+  const bool perRun = std::find(kRunMeasures.begin(), kRunMeasures.end(), options.measure) != kRunMeasures.end();
+  const Outputs out = perRun ? ReadRunOutputs(dir, in.plan, options) : ReadMeasureOutputs(dir, in.plan, options);
+  const std::vector<PointRuns>& points = out.points;
   std::vector<double> y;
-  std::vector<PointRuns> points;
-  for (const std::vector<double>& runs : out.runs) {
-    points.push_back(Runs(runs));
-    y.push_back(points.back().mean);
-  }
+  for (const PointRuns& point : points) y.push_back(point.mean);
   Report report(in.method, options, out.generation);
   if (in.method == "sobol") {
     Sobol(in, y, &report);

@@ -3,9 +3,10 @@
 // standard output.
 //
 // A point's output is the mean of the measure over its runs (its seeds) in
-// one generation and for one kind of trader, read from DIR/results.csv:
-// coop_rate (cooperations / moves; a run without moves is left out) or
-// avg_score. The study's design decides the indices (sweep/sensitivity.h):
+// one generation and for one kind of trader: coop_rate (cooperations /
+// moves; a run without moves is left out) or avg_score from each run's rows
+// of DIR/results.csv, any other measure of DIR/measures.csv (sweep/
+// measures.h) from its point's runs, mean and sd there. The study's design decides the indices (sweep/sensitivity.h):
 // sobol S1 and ST, morris mu, mu_star and sigma, lhs and grid studies the
 // partial rank correlation of each key; every study adds its seed noise.
 //

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   CLI::App* analyze = app.add_subcommand(
       "analyze", "Write DIR/sensitivity.csv: how much each key of the study moves a measure");
   analyze->add_option("DIR", dir, "The study directory (collected)")->required();
-  analyze->add_option("--measure", analysis.measure, "coop_rate (default) or avg_score")->type_name("M");
+  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score or a measure of DIR/measures.csv")->type_name("M");
   analyze->add_option("--kind", analysis.kind,
                       "Traders: all (default), PureBuyer, PureSeller or BuyerSeller")
       ->type_name("K");

@@ -199,6 +199,8 @@ TEST(StudyTest, SampleErrorsNameTheFileTheLineAndTheKey) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_FALSE(study.sampled) << c.text;
   }
+}
+
 TEST(StudyTest, RecordsTheTradesOnlyWhenAsked) {
   Study study;
   ASSERT_EQ(ParseStudy(kSeeds, "s.toml", &study), "");

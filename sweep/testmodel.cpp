@@ -8,7 +8,8 @@
 // --no-trader-report) and writes every data file asked for: metrics.csv
 // with one row, generation 1 of all traders, whose avg_score and
 // cooperation rate (cooperations over 1 move) are the model's output y;
-// the other files with their header only. XCH_TESTMODEL picks the model:
+// network-metrics.csv with one such row, every measure y; the other files
+// with their header only. XCH_TESTMODEL picks the model:
 //   ishigami  y = sin x1 + 7 sin^2 x2 + 0.1 x3^4 sin x1 with x1, x2, x3 the
 //             keys RefusalPayoff, WallflowerPayoff, InitExpPayoff
 //   linear    y = 4 RefusalPayoff - 2 WallflowerPayoff + BuyerQuota
@@ -118,14 +119,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xch-testmodel: XCH_TESTMODEL must be ishigami, linear or monotone\n");
     return 2;
   }
-  char row[128];
+  char row[128], value[40];
   std::snprintf(row, sizeof row, "1,all,%.17g,1,%.17g\n", y, y);
+  std::snprintf(value, sizeof value, ",%.17g", y);
+  std::string measures;
+  for (int m = 0; m < 10; ++m) measures += value;
+  measures += "\n";
   const std::map<std::string, std::string> headers = {
       {"--metrics", std::string("generation,kind,avg_score,moves,cooperations\n") + row},
       {"--network", "generation,trader,kind,partner,partner_kind,trades\n"},
       {"--strategies", "generation,kind,trader,behaviour,machine\n"},
-      {"--network-metrics", "generation\n"},
-      {"--traits", "generation\n"},
+      {"--network-metrics",
+       std::string("generation,kind,traders,trading,partners_mean,partners_max,loyalty_mean,"
+                   "repeat_rate,pairs,density,components,largest_component\n1,all") + measures},
+      {"--traits", "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
+                   "p_cd,p_dc,p_dd\n"},
       {"--trades", "generation\n"}};
   for (const auto& [option, path] : files) {
     if (!Write(path, headers.at(option))) {
