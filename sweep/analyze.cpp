@@ -251,8 +251,7 @@ class Report {
     _csv += CsvLine(fields);
     std::string& line = _lines[key];
     if (!line.empty()) line += "  ";
-    // The seed noise's line is named by the key's place.
-    if (!key.empty()) line += index + " ";
+    line += index + " ";
     line += e.defined ? Shown(e.value) : "undefined (" + e.why + ")";
     if (interval) line += " [" + Shown(e.low) + ", " + Shown(e.high) + "]";
     if (!p.empty()) line += " p " + Shown(std::stod(p));
@@ -264,7 +263,7 @@ class Report {
   void Print(const std::string& head) const {
     std::printf("%s\n", head.c_str());
     for (const std::string& key : _keys) {
-      std::printf("  %s: %s\n", key.empty() ? "seed noise" : key.c_str(), _lines.at(key).c_str());
+      std::printf("  %s: %s\n", key.empty() ? "noise" : key.c_str(), _lines.at(key).c_str());
     }
   }
 
@@ -341,6 +340,7 @@ void Analyze(const fs::path& dir, const AnalyzeOptions& options) {
     RankCorrelations(in, y, &report);
   }
   report.Add("", "seed_noise", SeedNoise(points));
+  report.Add("", "mean_noise", MeanNoise(points));
   AtomicFile file(dir / "sensitivity.csv");
   file.Write(report.Csv());
   if (std::string error = file.Commit(); !error.empty()) throw AnalyzeError(error);

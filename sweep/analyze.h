@@ -13,7 +13,7 @@
 // DIR/sensitivity.csv, one row per key and index (tidy, long):
 //   method,key,index,value,ci_low,ci_high,p_value,measure,kind,generation,note
 // method: sobol, morris, lhs or grid; index: S1, ST, mu, mu_star, sigma,
-// prcc, or seed_noise (key empty); ci_low/ci_high the 95 % interval and
+// prcc, or seed_noise and mean_noise (key empty; sweep/sensitivity.h); ci_low/ci_high the 95 % interval and
 // p_value (prcc only) where there is one, else empty; value empty where
 // the index is undefined, with note saying why. Written through a
 // temporary file: a failure leaves the previous one as it was.

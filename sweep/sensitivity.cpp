@@ -269,15 +269,45 @@ std::vector<RankCorrelation> PartialRankCorrelations(const std::vector<std::vect
   return result;
 }
 
-Estimate95 SeedNoise(const std::vector<PointRuns>& points) {
-  double within = 0, between = 0, freedom = 0, runs = 0, sum = 0;
+namespace {
+
+const char kOneSeed[] = "one seed per point: the study cannot tell seed noise from the keys' effects";
+
+// The pooled variance within points and its degrees of freedom.
+std::pair<double, double> Pooled(const std::vector<PointRuns>& points) {
+  double within = 0, freedom = 0;
   for (const PointRuns& p : points) {
     within += static_cast<double>(p.n - 1) * p.variance;
     freedom += static_cast<double>(p.n - 1);
+  }
+  return {within, freedom};
+}
+
+}  // namespace
+
+Estimate95 MeanNoise(const std::vector<PointRuns>& points) {
+  const auto [within, freedom] = Pooled(points);
+  if (freedom == 0) return Undefined(kOneSeed);
+  double mean = 0, inverse = 0, spread = 0;
+  for (const PointRuns& p : points) {
+    mean += p.mean;
+    inverse += 1 / static_cast<double>(p.n);
+  }
+  const auto count = static_cast<double>(points.size());
+  mean /= count;
+  for (const PointRuns& p : points) spread += (p.mean - mean) * (p.mean - mean);
+  if (points.size() < 2 || !(spread > 0)) return Undefined("the points' outputs do not vary");
+  return Point(within / freedom * (inverse / count) / (spread / (count - 1)));
+}
+
+Estimate95 SeedNoise(const std::vector<PointRuns>& points) {
+  const auto [within, freedom] = Pooled(points);
+  double between = 0, runs = 0, sum = 0;
+  for (const PointRuns& p : points) {
     runs += static_cast<double>(p.n);
     sum += static_cast<double>(p.n) * p.mean;
   }
-  if (freedom == 0) return Undefined("one seed per point: the study cannot tell seed noise from the keys' effects");
+  if (freedom == 0) return Undefined(kOneSeed);
   const double mean = sum / runs;
   for (const PointRuns& p : points) between += static_cast<double>(p.n) * (p.mean - mean) * (p.mean - mean);
   const double total = (within + between) / (runs - 1);

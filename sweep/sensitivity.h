@@ -87,6 +87,15 @@ struct PointRuns {
 // not vary. REQUIRES: every point has n >= 1.
 Estimate95 SeedNoise(const std::vector<PointRuns>& points);
 
+// The share of the variance of the points' outputs (their means over their
+// seeds) that seed noise alone gives them:
+//   s^2 (1/P) sum_p 1/n_p  over  sum_p (m_p - mbar)^2 / (P - 1)
+// with s^2 the pooled variance of SeedNoise and mbar the mean of the P
+// points' means. A key without effect gets about this ST (Jansen), since
+// the noise of its two outputs is all that differs. Undefined as SeedNoise
+// is, or when the means do not vary. REQUIRES: every point has n >= 1.
+Estimate95 MeanNoise(const std::vector<PointRuns>& points);
+
 // The quantile q of values by linear interpolation between order
 // statistics (h = (n - 1) q). REQUIRES: values not empty; 0 <= q <= 1.
 double Quantile(std::vector<double> values, double q);

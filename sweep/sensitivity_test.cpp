@@ -127,6 +127,13 @@ TEST(SensitivityTest, SeedNoiseIsThePooledVarianceOverTheTotal) {
   EXPECT_FALSE(one.defined);
   EXPECT_NE(one.why.find("one seed per point"), std::string::npos);
   EXPECT_FALSE(SeedNoise({{2, 1, 0}, {2, 1, 0}}).defined);
+
+  // The noise of a mean of n runs is s^2 / n: points {1, 3}, {5, 7} have
+  // s^2 = 2, means 2 and 6 (variance 8), so 2 / 2 / 8.
+  EXPECT_DOUBLE_EQ(MeanNoise({{2, 2, 2}, {2, 6, 2}}).value, 0.125);
+  EXPECT_DOUBLE_EQ(MeanNoise({{3, 2, 1}, {1, 4, 0}}).value, 1.0 * ((1.0 / 3 + 1) / 2) / 2);
+  EXPECT_FALSE(MeanNoise({{1, 2, 0}, {1, 4, 0}}).defined);
+  EXPECT_FALSE(MeanNoise({{2, 1, 1}, {2, 1, 1}}).defined);
 }
 
 TEST(SensitivityTest, QuantilesInterpolateBetweenOrderStatistics) {

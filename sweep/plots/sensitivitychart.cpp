@@ -51,6 +51,8 @@ Indices ReadIndices(const std::filesystem::path& path) {
         indices.seedNoise = entry.value.empty() ? "seed noise: " + row[note]
                                                 : "seed noise " + Shown(entry.value) +
                                                       " of the runs' variance";
+      } else if (row[index] == "mean_noise" && !entry.value.empty()) {
+        indices.seedNoise += ", " + Shown(entry.value) + " of the points' means";
       }
       continue;
     }
