@@ -1,6 +1,7 @@
 #define EVO_MODULE "DESIGN"
 #include "sweep/design.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -94,6 +95,44 @@ bool ToInt(const std::string& text, int* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Why the points do not stand as the method's design has them, or "".
+std::string Structure(const Design& design) {
+  const std::size_t k = design.keys.size();
+  if (design.method == SampleMethod::kSobol) {
+    // The j-th A, B and A_B^i point are those of base row j.
+    std::size_t a = 0, b = 0;
+    std::vector<std::size_t> ab(k, 0);
+    for (std::size_t p = 0; p < design.points.size(); ++p) {
+      const DesignPoint& point = design.points[p];
+      std::size_t* count = point.step == "A" && point.key < 0   ? &a
+                           : point.step == "B" && point.key < 0 ? &b
+                           : point.step == "AB" && point.key >= 0 ? &ab[static_cast<std::size_t>(point.key)]
+                                                                : nullptr;
+      if (count == nullptr || static_cast<std::size_t>(point.group) != ++*count) {
+        return "point " + std::to_string(p + 1) + " is not where a Saltelli design has it";
+      }
+    }
+    if (a < 2 || b != a || std::any_of(ab.begin(), ab.end(), [&](std::size_t n) { return n != a; })) {
+      return "its A, B and A_B matrices do not have the same rows, at least 2";
+    }
+  } else if (design.method == SampleMethod::kMorris) {
+    if (design.points.size() % (k + 1) != 0 || design.points.size() / (k + 1) < 2) {
+      return "it does not hold 2 or more trajectories of " + std::to_string(k + 1) + " points";
+    }
+    for (std::size_t p = 0; p < design.points.size(); ++p) {
+      const DesignPoint& point = design.points[p];
+      const std::size_t step = p % (k + 1);
+      const bool moved = step == 0 ? point.key < 0
+                                   : point.key >= 0 && point.u[static_cast<std::size_t>(point.key)] !=
+                                                           design.points[p - 1].u[static_cast<std::size_t>(point.key)];
+      if (static_cast<std::size_t>(point.group) != p / (k + 1) + 1 || point.step != std::to_string(step) || !moved) {
+        return "point " + std::to_string(p + 1) + " is not where a Morris trajectory has it";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::uint64_t DrawBelow(std::mt19937_64& random, std::uint64_t n) {
@@ -176,5 +215,8 @@ std::string LoadDesign(const fs::path& dir, SampleMethod method, Design* design)
     design->points.push_back(std::move(point));
   }
   if (design->points.empty()) return file.string() + ": holds no points";
+  if (std::string why = Structure(*design); !why.empty()) {
+    return file.string() + ": not a " + MethodName(method) + " design: " + why;
+  }
   return "";
 }

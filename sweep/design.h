@@ -55,7 +55,10 @@ Design MakeDesign(const Sample& sample);
 std::string DesignCsv(const Design& design);
 
 // Reads dir/design.csv back (method as the study file gives it). Returns ""
-// or one error line naming the file and line.
+// or one error line naming the file and line, or the file and what is wrong
+// with its design as a whole: points that do not stand as the method's
+// design has them (sobol: row j's A, A_B^i and B in order, as many of each;
+// morris: 2 or more whole trajectories, each step moving its key).
 std::string LoadDesign(const std::filesystem::path& dir, SampleMethod method, Design* design);
 
 // A whole number drawn uniformly from 0 ... n - 1, by rejection so that no

@@ -120,6 +120,13 @@ TEST(DesignTest, DesignCsvReadsBackAsWritten) {
   Design back;
   EXPECT_EQ(LoadDesign(dir, SampleMethod::kLhs, &back),
             (dir / "design.csv").string() + ":2: u_A \"1.5\" is no number from 0 to 1");
+  // A design whose points were shuffled or cut short is no design.
+  std::string sobol = DesignCsv(MakeDesign(MakeSample(SampleMethod::kSobol, 2, 1)));
+  sweep_test::WriteText(dir / "design.csv", sobol.substr(0, sobol.rfind("\n", sobol.size() - 2) + 1));
+  EXPECT_NE(LoadDesign(dir, SampleMethod::kSobol, &back).find("not a sobol design"), std::string::npos);
+  std::string morris = DesignCsv(MakeDesign(MakeSample(SampleMethod::kMorris, 2, 2)));
+  sweep_test::WriteText(dir / "design.csv", morris.substr(0, morris.rfind("\n", morris.size() - 2) + 1));
+  EXPECT_NE(LoadDesign(dir, SampleMethod::kMorris, &back).find("not a morris design"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

@@ -175,12 +175,19 @@ class StudyReader {
                                     it->second.second + "]");
   }
 
+  // The entry's key, known and in no other table of keys, or an error.
+  std::string TableKey(const toml::key& key, const std::string& table, const ConfigKey** known) {
+    std::string error;
+    *known = KnownKey(Name(key), table, &error);
+    if (*known == nullptr) return _at.At(key.source(), error);
+    return Conflict(key, table);
+  }
+
   std::string ReadBase(const toml::table& table) {
     for (const auto& [key, node] : InFileOrder(table)) {
-      std::string error;
-      const ConfigKey* known = KnownKey(Name(*key), "base", &error);
-      if (known == nullptr) return _at.At(key->source(), error);
-      if (error = Conflict(*key, "base"); !error.empty()) return error;
+      const ConfigKey* known = nullptr;
+      std::string error = TableKey(*key, "base", &known);
+      if (!error.empty()) return error;
       std::string text = ValueText(*known, *node, &error);
       if (!error.empty()) return _at.At(node->source(), error);
       _study->base.emplace_back(Name(*key), text);
@@ -190,10 +197,9 @@ class StudyReader {
 
   std::string ReadGrid(const toml::table& table) {
     for (const auto& [key, node] : InFileOrder(table)) {
-      std::string error;
-      const ConfigKey* known = KnownKey(Name(*key), "grid", &error);
-      if (known == nullptr) return _at.At(key->source(), error);
-      if (error = Conflict(*key, "grid"); !error.empty()) return error;
+      const ConfigKey* known = nullptr;
+      std::string error = TableKey(*key, "grid", &known);
+      if (!error.empty()) return error;
       const toml::array* list = node->as_array();
       if (list == nullptr) {
         return _at.At(node->source(), Name(*key) + " in [grid] expects a list of values, not " +
@@ -416,10 +422,9 @@ class StudyReader {
 
   std::string ReadRanges(const toml::table& table) {
     for (const auto& [key, node] : InFileOrder(table)) {
-      std::string error;
-      const ConfigKey* known = KnownKey(Name(*key), "sample.ranges", &error);
-      if (known == nullptr) return _at.At(key->source(), error);
-      if (error = Conflict(*key, "sample.ranges"); !error.empty()) return error;
+      const ConfigKey* known = nullptr;
+      std::string error = TableKey(*key, "sample.ranges", &known);
+      if (!error.empty()) return error;
       const toml::table* range = node->as_table();
       if (range == nullptr) {
         return _at.At(node->source(), Name(*key) + " expects { min = A, max = B }, not " +

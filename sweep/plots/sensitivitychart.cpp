@@ -26,6 +26,7 @@ struct Index {
 
 struct Indices {
   std::string method, measure, kind, generation, seedNoise;
+  std::string meanNoise;  // the value, or empty
   std::vector<std::string> keys;                            // in the file's order
   std::map<std::pair<std::string, std::string>, Index> at;  // (key, index)
 };
@@ -53,6 +54,7 @@ Indices ReadIndices(const std::filesystem::path& path) {
                                                       " of the runs' variance";
       } else if (row[index] == "mean_noise" && !entry.value.empty()) {
         indices.seedNoise += ", " + Shown(entry.value) + " of the points' means";
+        indices.meanNoise = entry.value;
       }
       continue;
     }
@@ -120,6 +122,12 @@ void DrawSensitivityChart(Drawing* drawing, const std::filesystem::path& path) {
       gp << "set ylabel \"Sobol' index (share of the output's variance)\"\nset yrange [*:1.05]\n";
       plot = "plot " + file + " using 2:3:4:xtic(1) title \"S1 (first order)\" lc rgb \"#1f77b4\", \\\n     " +
              file + " using 5:6:7 title \"ST (total)\" lc rgb \"#ff7f0e\"";
+      // An ST at or below the noise of the points' means is what a key
+      // without effect would get.
+      if (!indices.meanNoise.empty()) {
+        plot += ", \\\n     " + indices.meanNoise +
+                " with lines dt 2 lw 1.5 lc rgb \"#555555\" title \"seed noise of the means\"";
+      }
     } else {
       gp << "set ylabel \"Partial rank correlation\"\nset yrange [-1:1]\nset ytics 0.25\n";
       plot = "plot " + file + " using 2:3:4:xtic(1) title \"PRCC\" lc rgb \"#1f77b4\", 0 notitle lc rgb \"black\"";

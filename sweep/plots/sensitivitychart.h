@@ -1,6 +1,7 @@
 // sensitivity: the indices of DIR/sensitivity.csv (`xch-sweep analyze`) as
 // bars with their 95 % intervals, one chart for the method the study used:
-//   sobol        S1 and ST of each key side by side;
+//   sobol        S1 and ST of each key side by side, and a dashed line at
+//                mean_noise (the ST a key without effect gets);
 //   morris       each key at (mu_star, sigma), mu_star's interval as a
 //                horizontal bar, the key's name beside it;
 //   lhs, grid    the partial rank correlation of each key, from -1 to 1.
