@@ -45,7 +45,8 @@ std::vector<std::size_t> Resample(std::mt19937_64& random, std::size_t n) {
   return rows;
 }
 
-// S1 and ST of every key over the base rows given.
+// S1 and ST of every key over the base rows given; none when the outputs
+// of those rows do not vary.
 struct SobolSums {
   std::vector<double> first, total;
   double variance = 0;
@@ -62,6 +63,9 @@ SobolSums SobolOver(const std::vector<std::size_t>& rows, const std::vector<doub
     sums.variance += (fA[j] - mean) * (fA[j] - mean) + (fB[j] - mean) * (fB[j] - mean);
   }
   sums.variance /= 2 * n;
+  // Without variance there is nothing to share out; the caller leaves the
+  // indices undefined.
+  if (!(sums.variance > 0)) return sums;
   for (const std::vector<double>& ab : fAB) {
     double first = 0, total = 0;
     for (std::size_t j : rows) {
