@@ -1,6 +1,7 @@
 #include "application/ledger.h"
 
-#include "application/csv.h"
+#include <charconv>
+
 #include "application/datafiles.h"
 #include "application/xchbot.h"
 
@@ -12,13 +13,14 @@ char Move(std::int16_t move) { return move > 0 ? 'c' : 'd'; }
 
 }  // namespace
 
-void AppendLedgerRow(std::int32_t generation, std::int32_t cycle, const Booking& booking,
-                     const std::string& trader, const std::string& partner, std::string* rows) {
+std::string LedgerWhen(std::int32_t generation, std::int32_t cycle) {
+  return std::to_string(generation) + ',' + std::to_string(cycle) + ',';
+}
+
+void AppendLedgerRow(std::string_view when, const Booking& booking, std::string_view trader,
+                     std::string_view partner, std::string* rows) {
   std::string& row = *rows;
-  row += std::to_string(generation);
-  row += ',';
-  row += std::to_string(cycle);
-  row += ',';
+  row += when;
   row += trader;
   switch (booking.event) {
     case Booking::Event::kTrade:
@@ -39,7 +41,9 @@ void AppendLedgerRow(std::int32_t generation, std::int32_t cycle, const Booking&
       row += ",,,wallflower,,,";
       break;
   }
-  row += FormatReal(booking.payoff);
+  // As FormatReal, without a string of its own: a ledger has many rows.
+  char payoff[32];
+  row.append(payoff, std::to_chars(payoff, payoff + sizeof payoff, booking.payoff).ptr);
   row += '\n';
 }
 
@@ -59,21 +63,23 @@ void LedgerObserver::Book(const Booking& booking) {
   if (_names.empty()) _names.resize(static_cast<std::size_t>(booking.trader->TraderCount()));
   static const std::string kNone;
   const std::string& partner = booking.partner != nullptr ? _Name(booking.partner) : kNone;
-  AppendLedgerRow(_generation, _cycle, booking, _Name(booking.trader), partner, &_rows);
+  AppendLedgerRow(_when, booking, _Name(booking.trader), partner, &_rows);
+}
+
+bool LedgerObserver::_WriteOut(std::string* error) {
+  File().Write(_rows);
+  _rows.clear();
+  return File().Flush(error);
 }
 
 bool LedgerObserver::OnTradeCycle(xchSimulation&, std::int32_t generation, std::int32_t cycle,
-                                  std::string*) {
-  File().Write(_rows);
-  _rows.clear();
-  _generation = generation;
-  _cycle = cycle + 1;
-  return true;
+                                  std::string* error) {
+  _when = LedgerWhen(generation, cycle + 1);
+  return _rows.size() < kChunk || _WriteOut(error);
 }
 
 bool LedgerObserver::OnGeneration(xchSimulation&, std::int32_t generation, std::string* error) {
-  _generation = generation + 1;
-  _cycle = 1;
+  _when = LedgerWhen(generation + 1, 1);
   _names.clear();
-  return File().Flush(error);
+  return _WriteOut(error);
 }

@@ -3,14 +3,16 @@
 // payment when the wallflower check books it, a game's two payoffs as the
 // game books them, the seller's first.
 //
-// A ledger grows with traders x trade cycles x generations, so its rows
-// gather in memory and go to the file a trade cycle at a time; the file is
-// flushed at the end of every generation, so a run stopped later keeps
-// every generation it completed.
+// A ledger grows with traders x trade cycles x generations. Its rows gather
+// in memory and go to the file, flushed, at the end of every generation, or
+// at the end of a trade cycle once they fill a chunk: the file always ends
+// with a whole row, even when a failed check ends the run (without flushing
+// what the file holds unflushed).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "application/observer.h"
@@ -19,12 +21,15 @@
 // The ledger file's header line.
 std::string LedgerHeader();
 
-// Appends to *rows the ledger row of booking in trade cycle `cycle` of
-// generation `generation` (1-based), with the names of the trader and its
-// partner as the row gives them (TraderName; partner unused for a
-// wallflower payment).
-void AppendLedgerRow(std::int32_t generation, std::int32_t cycle, const Booking& booking,
-                     const std::string& trader, const std::string& partner, std::string* rows);
+// The first two fields of a ledger row, with their commas: generation and
+// trade cycle (1-based).
+std::string LedgerWhen(std::int32_t generation, std::int32_t cycle);
+
+// Appends to *rows the ledger row of booking: when (LedgerWhen), then the
+// names of the trader and its partner as the row gives them (TraderName;
+// partner unused for a wallflower payment).
+void AppendLedgerRow(std::string_view when, const Booking& booking, std::string_view trader,
+                     std::string_view partner, std::string* rows);
 
 class LedgerObserver : public RunObserver, public BookingSink {
  public:
@@ -37,12 +42,14 @@ class LedgerObserver : public RunObserver, public BookingSink {
   void Book(const Booking& booking) override;
 
  private:
+  // Writes and flushes the rows gathered. False as DataFile::Flush.
+  bool _WriteOut(std::string* error);
   // trader's name, made once a generation. REQUIRES: _names sized to the
   // generation's traders.
   const std::string& _Name(xchTradeBot* trader);
 
-  std::int32_t _generation = 1;
-  std::int32_t _cycle = 1;
-  std::string _rows;  // the current trade cycle's
+  std::string _when = LedgerWhen(1, 1);  // of the bookings to come
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::string _rows;  // gathered since the last write
   std::vector<std::string> _names;  // by place in the trader list; "" not yet made
 };

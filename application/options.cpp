@@ -52,7 +52,7 @@ Command ParseOptions(int argc, const char* const* argv, Options* options, std::s
       "another file; missing means built-in defaults) and prints the report on standard output.",
       "xch"};
   app.allow_extras();
-  app.set_help_flag("--help", "Print this help and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
   bool version = false;
   std::vector<std::string> sets;
   auto* config = app.add_option("--config", options->config,

@@ -63,59 +63,70 @@ double Nearest(const Wide& a, const Wide& b) {
   return std::ldexp(static_cast<double>(quotient), -places);
 }
 
-// Index of an outcome (own move, partner's move) in Traits::p.
-int Outcome(bool ownCooperates, bool partnerCooperates) {
-  return (ownCooperates ? 0 : 2) + (partnerCooperates ? 0 : 1);
-}
-
 }  // namespace
 
 Traits TraitsOf(const Behaviour& b) {
   const std::size_t n = b.states.size();
   EVO_ASSERT(b.start >= 0 && static_cast<std::size_t>(b.start) < n);
+  // The machine as the propagation reads it, all of a state in one place:
+  // its successors, and per outcome xy a mask that keeps a count when the
+  // state plays x and its successor after y cooperates. Masks instead of
+  // branches, since evolved machines follow no pattern a branch predictor
+  // could learn.
+  struct Step {
+    std::size_t onC, onD;
+    std::array<std::uint64_t, 4> answers;
+  };
+  std::vector<Step> steps;
+  steps.reserve(n);
+  auto mask = [](bool keep) { return keep ? ~std::uint64_t{0} : 0; };
+  for (const Behaviour::State& state : b.states) {
+    const auto onC = static_cast<std::size_t>(state.onC);
+    const auto onD = static_cast<std::size_t>(state.onD);
+    const bool c = state.cooperates;
+    const bool nextOnC = b.states[onC].cooperates;
+    const bool nextOnD = b.states[onD].cooperates;
+    steps.push_back({onC, onD,
+                     {mask(c && nextOnC), mask(c && nextOnD), mask(!c && nextOnC),
+                      mask(!c && nextOnD)}});
+  }
   // ways[s] at trade t: how many of the partner's 2^(t-1) equally likely
   // move sequences before trade t lead to state s. At most 2^63 in all.
   std::vector<std::uint64_t> ways(n, 0);
   std::vector<std::uint64_t> next(n, 0);
   ways[static_cast<std::size_t>(b.start)] = 1;
+  auto cooperatingWays = [&] {
+    std::uint64_t sum = 0;
+    for (std::size_t s = 0; s < n; ++s) sum += b.states[s].cooperates ? ways[s] : 0;
+    return sum;
+  };
   // Sums over t of a count at trade t times 2^(T - t): with T = kTraitTrades
   // for the cooperations, so 2^(T-1) times their expected number; with
   // T = kTraitTrades - 1 for the outcomes, all to one scale, which the p's
-  // divide out. Within a trade, an outcome xy has half its own move's
-  // count, a factor the p's divide out too.
+  // divide out. Within a trade each outcome xy has half the count of own
+  // move x, a factor the p's divide out too; so the two outcomes of a move
+  // share one sum.
   Wide cooperations;
-  std::array<Wide, 4> outcomes;  // P(own move x, partner's move y)
-  std::array<Wide, 4> answered;  // the same, and own next move c
-  for (int t = 1; t <= kTraitTrades; ++t) {
-    const bool last = t == kTraitTrades;
-    std::uint64_t cooperating = 0;
-    std::array<std::uint64_t, 4> outcome{};
+  std::array<Wide, 2> ownMoves;  // own move c, d
+  std::array<Wide, 4> answered;  // outcome xy followed by own c
+  for (int t = 1; t < kTraitTrades; ++t) {
     std::array<std::uint64_t, 4> answer{};
     for (std::size_t s = 0; s < n; ++s) {
       const std::uint64_t w = ways[s];
-      if (w == 0) continue;
-      const Behaviour::State& state = b.states[s];
-      if (state.cooperates) cooperating += w;
-      if (last) continue;
-      for (bool partnerCooperates : {true, false}) {
-        const std::int32_t successor = partnerCooperates ? state.onC : state.onD;
-        const int k = Outcome(state.cooperates, partnerCooperates);
-        outcome[static_cast<std::size_t>(k)] += w;
-        if (b.states[static_cast<std::size_t>(successor)].cooperates) {
-          answer[static_cast<std::size_t>(k)] += w;
-        }
-        next[static_cast<std::size_t>(successor)] += w;
-      }
+      const Step& step = steps[s];
+      for (std::size_t k = 0; k < 4; ++k) answer[k] += w & step.answers[k];
+      next[step.onC] += w;
+      next[step.onD] += w;
     }
+    const std::uint64_t cooperating = cooperatingWays();
     cooperations.TwiceAndAdd(cooperating);
-    if (last) break;
-    for (std::size_t k = 0; k < 4; ++k) {
-      outcomes[k].TwiceAndAdd(outcome[k]);
-      answered[k].TwiceAndAdd(answer[k]);
-    }
+    ownMoves[0].TwiceAndAdd(cooperating);
+    ownMoves[1].TwiceAndAdd((std::uint64_t{1} << (t - 1)) - cooperating);
+    for (std::size_t k = 0; k < 4; ++k) answered[k].TwiceAndAdd(answer[k]);
     ways.swap(next);
     std::fill(next.begin(), next.end(), 0);
   }
+  cooperations.TwiceAndAdd(cooperatingWays());  // trade kTraitTrades
 
   Traits traits;
   traits.firstCooperates = b.states[static_cast<std::size_t>(b.start)].cooperates;
@@ -125,7 +136,8 @@ Traits TraitsOf(const Behaviour& b) {
   static_assert(kTraitTrades == 64, "allMoves is 64 * 2^63");
   traits.coopRandom = Nearest(cooperations, allMoves);
   for (std::size_t k = 0; k < 4; ++k) {
-    if (!outcomes[k].IsZero()) traits.p[k] = Nearest(answered[k], outcomes[k]);
+    const Wide& outcomes = ownMoves[k / 2];
+    if (!outcomes.IsZero()) traits.p[k] = Nearest(answered[k], outcomes);
   }
   return traits;
 }

@@ -22,6 +22,7 @@
 #include "sweep/slurm.h"
 #include "sweep/status.h"
 #include "sweep/study.h"
+#include "revision.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
                "parameters and seeds. All of a study's state is in its directory DIR.",
                "xch-sweep"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "xch-sweep " XCH_VERSION " (git " XCH_REVISION ")",
+                       "Print the version and exit");
   std::string studyFile, dir;
 
   CLI::App* plan = app.add_subcommand("plan", "Plan the study of STUDY (TOML) into DIR");
@@ -114,12 +117,13 @@ int main(int argc, char** argv) {
 
   bool partial = false;
   CLI::App* collect = app.add_subcommand(
-      "collect", "Write DIR/results.csv, DIR/summary.csv and DIR/strategies.csv");
+      "collect",
+      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv and families.csv");
   collect->add_option("DIR", dir, "The study directory")->required();
   collect->add_flag("--partial", partial, "Collect the runs done so far, although some are not");
 
   CLI::App* plot = app.add_subcommand(
-      "plot", "Plot DIR/summary.csv, DIR/strategies.csv and the trade networks into DIR/plots");
+      "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
   plot->add_option("DIR", dir, "The study directory")->required();
 
   AnalyzeOptions analysis;
@@ -155,6 +159,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());

@@ -4,13 +4,19 @@
 #include <string>
 
 #include "sweep/plots/drawing.h"
+#include "sweep/plots/familychart.h"
 #include "sweep/plots/heatmap.h"
 #include "sweep/plots/input.h"
+#include "sweep/plots/measuretable.h"
 #include "sweep/plots/network.h"
+#include "sweep/plots/networkcharts.h"
+#include "sweep/plots/networkgrowth.h"
 #include "sweep/plots/scorecharts.h"
 #include "sweep/plots/sensitivitychart.h"
 #include "sweep/plots/strategychart.h"
 #include "sweep/plots/summary.h"
+#include "sweep/plots/traitcharts.h"
+#include "sweep/plots/traitmap.h"
 
 namespace fs = std::filesystem;
 
@@ -45,12 +51,20 @@ void Plot(const fs::path& dir) {
   }
   const fs::path summary = Collected(study, "summary.csv", "first");
   const fs::path census = Collected(study, "strategies.csv", "again");
+  const fs::path measures = Collected(study, "measures.csv", "again");
+  const fs::path families = Collected(study, "families.csv", "again");
   Drawing drawing(dir);
   const std::vector<SummaryRow> rows = ReadSummary(summary, study.plan);
   DrawScoreCharts(&drawing, study.plan, rows);
   DrawCoopRateHeatmap(&drawing, study.plan, rows);
   DrawStrategyCharts(&drawing, study.plan, census);
+  const MeasureSeries series(measures, study.plan);
+  DrawNetworkCharts(&drawing, study.plan, series);
+  DrawTraitCharts(&drawing, study.plan, series);
+  DrawFamilyCharts(&drawing, study.plan, families);
+  DrawTraitMaps(&drawing, study);
   DrawNetworks(&drawing, study);
+  DrawNetworkGrowth(&drawing, study);
   if (fs::exists(sensitivity)) DrawSensitivityChart(&drawing, sensitivity);
   drawing.Finish();
 }

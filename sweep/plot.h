@@ -1,5 +1,6 @@
 // `xch-sweep plot DIR`: the charts of a collected study (gnuplot) and its
-// trade networks (Graphviz).
+// trade networks (Graphviz). What each chart shows is in its module's header
+// and in docs/reference/xch-sweep.md.
 //
 // Everything lands in DIR/plots/: for every chart and network its PNG and SVG,
 // the gnuplot (.gp) or Graphviz (.dot) script that drew them and the data
@@ -17,10 +18,16 @@
 //                  dot (staging directory, tool errors)
 //   linechart.h    lines over the generations with 95 % bands (any measure)
 //   stackedbars.h  one stacked bar per point (any census)
+//   summary.h, measuretable.h  summary.csv and measures.csv read as series
 //   scorecharts.h  avg_score_<kind>, coop_rate_<kind>   (summary.csv)
 //   heatmap.h      coop_rate_heatmap                    (summary.csv)
 //   strategychart.h  strategies_<kind>                  (strategies.csv)
+//   networkcharts.h  network_<measure>                  (measures.csv)
+//   traitcharts.h  traits_<kind>                        (measures.csv)
+//   familychart.h  families_<kind>                      (families.csv)
+//   traitmap.h     trait_map_<kind>                     (the runs' traits.csv)
 //   network.h      network_point<P>                     (a run's network.csv)
+//   networkgrowth.h  network_growth_point<P>            (a run's trades.csv)
 // A new chart is a new module there with one Draw function, called from
 // Plot in plot.cpp.
 #pragma once
@@ -29,6 +36,7 @@
 
 // Returns the exit status: 0 when every plot was written, 1 (after one line
 // on standard error) otherwise.
-// REQUIRES: DIR/plan.csv, DIR/summary.csv and DIR/strategies.csv as `plan`
-// and `collect` write them; gnuplot and dot on PATH.
+// REQUIRES: DIR/plan.csv, and DIR/summary.csv, strategies.csv, measures.csv
+// and families.csv as `plan` and `collect` write them (a missing one is
+// named with the command that makes it); gnuplot and dot on PATH.
 int PlotStudy(const std::filesystem::path& dir);

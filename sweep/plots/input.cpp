@@ -63,6 +63,7 @@ Plan ReadPlan(const fs::path& dir) {
   if (std::string error = LoadPlan(dir, &study); !error.empty()) throw PlotError(error);
   Plan plan;
   plan.keys = study.gridKeys;
+  plan.recordsTrades = study.recording.trades;
   for (const PlannedRun& run : study.runs) {
     if (plan.points.empty() || plan.points.back().number != run.point) {
       plan.points.push_back({run.point, run.values, {}});
@@ -108,6 +109,16 @@ std::string TicLabel(const Plan& plan, const Point& point) {
   return label + "\"";
 }
 
+const std::string& KindField(const Table& table, std::size_t row, std::size_t column,
+                             bool withAll) {
+  const std::string& kind = table.csv.rows[row][column];
+  if (!IsKind(kind) || (kind == "all" && !withAll)) {
+    throw PlotError(table.Where(row) + ": kind \"" + kind + "\" is not PureBuyer, PureSeller" +
+                    (withAll ? ", BuyerSeller or all" : " or BuyerSeller"));
+  }
+  return kind;
+}
+
 bool IsKind(const std::string& kind) {
   return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
 }
@@ -116,10 +127,14 @@ std::string KindTitle(const std::string& kind) {
   return kind == "all" ? "all traders" : kind + " traders";
 }
 
+bool StudyData::CompletedOk(int run) const {
+  bool failed = false;
+  return IsDone(RunDir(dir, run), &failed) && !failed;
+}
+
 int StudyData::FirstCompletedRun(const Point& point) const {
   for (int run : point.runs) {
-    bool failed = false;
-    if (IsDone(RunDir(dir, run), &failed) && !failed) return run;
+    if (CompletedOk(run)) return run;
   }
   return 0;
 }

@@ -60,6 +60,7 @@ struct Plan {
   std::vector<std::string> keys;
   std::vector<Point> points;         // points[i].number == i + 1
   std::map<int, std::string> seeds;  // RandomSeed of every run
+  bool recordsTrades = false;        // the runs wrote trades.csv
 
   bool Has(long long point) const {
     return point >= 1 && point <= static_cast<long long>(points.size());
@@ -77,6 +78,11 @@ std::string Label(const Plan& plan, const Point& point);
 
 // A point's tic label, one grid key a line, as a gnuplot string.
 std::string TicLabel(const Plan& plan, const Point& point);
+
+// The field as a kind of trader, or `all` where withAll; throws naming the
+// file and line otherwise.
+const std::string& KindField(const Table& table, std::size_t row, std::size_t column,
+                             bool withAll);
 
 // The kinds of trader in the order charts are drawn; `all` sums the others.
 inline constexpr std::array<const char*, 4> kKinds = {"PureBuyer", "PureSeller", "BuyerSeller",
@@ -96,6 +102,9 @@ struct StudyData {
 
   explicit StudyData(const std::filesystem::path& studyDir)
       : dir(studyDir), plan(ReadPlan(studyDir)), files(studyDir) {}
+
+  // Whether the run is done without failure.
+  bool CompletedOk(int run) const;
 
   // The point's first run that completed without failure, or 0.
   int FirstCompletedRun(const Point& point) const;

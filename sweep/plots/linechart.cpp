@@ -1,6 +1,7 @@
 #include "sweep/plots/linechart.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 namespace plots {
@@ -136,6 +137,20 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
   const auto span = Span(series);
   const std::size_t rows = panels.size() == 4 ? 2 : 1;
   const std::size_t columns = (panels.size() + rows - 1) / rows;
+  // The panels take 440 by 360 pixels each, with 70 above them for the
+  // titles and 60 below for the axis label; the key, right of them, about
+  // 9 pixels a character of its longest label.
+  std::size_t longest = 10;
+  for (const Point& point : plan.points) longest = std::max(longest, Label(plan, point).size());
+  const std::size_t keyWidth = 9 * longest + 90, width = 440 * columns + keyWidth,
+                    height = 360 * rows + 130;
+  const double right = static_cast<double>(440 * columns) / static_cast<double>(width);
+  char keyAt[16], margins[96];
+  char top[16];
+  std::snprintf(keyAt, sizeof keyAt, "%.3f", right + 0.01);
+  std::snprintf(top, sizeof top, "%.3f", 1 - 70.0 / height);
+  std::snprintf(margins, sizeof margins, " margins %.3f, %.3f, %.3f, %.3f", 70.0 / width, right,
+                60.0 / height, 1 - 70.0 / height);
   std::string data = DataHead(chart.title + ", panel by panel");
   std::ostringstream body;
   int index = 0;
@@ -143,27 +158,29 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
     const std::vector<const Series*> lines = WithRows(series[p]);
     data += (p > 0 ? "\n\n" : "") + std::string("# panel ") + panels[p].title + "\n" +
             Blocks(plan, lines, index);
+    // The key once, beside the panels, for every point.
     body << "set title " << Quoted(panels[p].title) << "\nset ylabel " << Quoted(panels[p].ylabel)
          << "\n"
          << (panels[p].range.empty() ? "set autoscale y\n" : "set yrange " + panels[p].range + "\n")
-         << PlotCommand(plan, lines, chart.name + ".dat", index, span, true) << "\n";
+         << (p == 0 ? std::string("set key at screen ") + keyAt + ", screen " + top + " left top Left reverse "
+                      "title \"Grid point\"\n"
+                    : "unset key\n")
+         << PlotCommand(plan, lines, chart.name + ".dat", index, span, p == 0) << "\n";
     index += static_cast<int>(lines.size());
   }
-  // Every panel keys its own lines, so that all panels have the same width.
-  const std::size_t width = 640 * columns + 40, height = 400 * rows + 60;
   std::ostringstream gp;
   gp << ScriptHead(chart.title + " over the generations, one panel each, one line per point "
                                  "of the study:\n# the mean over the point's runs with its 95 % "
                                  "confidence band.",
                    chart.name)
      << "set datafile missing \"?\"\nset xlabel \"Generation\"\n"
-     << "set key outside right top Left reverse font \",9\"\n"
      << "# One colour per point of the study, cycling after ten.\n"
      << kLineColours << "set grid\nset autoscale xfix\n"
      << "set style fill transparent solid 0.15 noborder\n"
      << MultiplotPngThenSvg(chart.name, std::to_string(width) + "," + std::to_string(height),
                             "layout " + std::to_string(rows) + "," + std::to_string(columns) +
-                                " title " + Quoted(chart.title + " (" + Subtitle(series) + ")"),
+                                margins + " spacing 0.08, 0.14 title " +
+                                Quoted(chart.title + " (" + Subtitle(series) + ")"),
                             body.str());
   drawing->AddChart(chart.name, gp.str(), data);
 }

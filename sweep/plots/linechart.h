@@ -43,8 +43,9 @@ void DrawLineChart(Drawing* drawing, const Plan& plan, const LineChart& chart,
                    const std::vector<Series>& series);
 
 // A chart of several panels side by side (a row of them, or two rows for
-// four), each a LineChart of its own over the same generations, each keying
-// its points. chart.title is the whole figure's; panels[i] draws series[i].
+// four), each a LineChart of its own over the same generations; one key of
+// the points beside them all. chart.title is the whole figure's; panels[i]
+// draws series[i].
 void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
                     const std::vector<LineChart>& panels,
                     const std::vector<std::vector<Series>>& series);

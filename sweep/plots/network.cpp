@@ -65,10 +65,7 @@ std::string NetworkLegend(const Plan& plan, const Network& network, long long ma
       label << "<font color=\"" << KindColour(kind) << "\">\u25cf</font> " << kind << "   ";
     }
   }
-  label << "<br/>line width: trades (widest " << maxTrades
-        << "); colour: share of cooperative moves, <font color=\"" << ShareColour(0)
-        << "\">red 0</font>, <font color=\"" << ShareColour(0.5)
-        << "\">grey 0.5</font>, <font color=\"" << ShareColour(1) << "\">blue 1</font>>";
+  label << "<br/>line width: trades (widest " << maxTrades << "); " << ShareKey() << ">";
   return label.str();
 }
 
@@ -77,9 +74,8 @@ std::string NetworkDot(const Plan& plan, const Network& network, long long maxTr
   std::ostringstream dot;
   dot << "// Trade network of point " << network.point->number << " ("
       << Label(plan, *network.point) << ") in the last generation of run " << network.run
-      << ".\n// Written by `xch-sweep plot`; restyle it and redraw " << name << ".png and " << name
-      << ".svg with\n//   dot -Tpng -o " << name << ".png -Tsvg -o " << name << ".svg " << name
-      << ".dot\n"
+      << ".\n"
+      << DotRedraw(name)
       << "graph trade_network {\n"
       << "  layout=neato; overlap=false; outputorder=edgesfirst; pad=0.3\n"
       << "  fontname=\"sans\"; labelloc=t\n"
@@ -143,6 +139,18 @@ std::string ShareColour(double share) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
   return colour;
+}
+
+std::string DotRedraw(const std::string& name) {
+  return "// Written by `xch-sweep plot`; restyle it and redraw " + name + ".png and " + name +
+         ".svg with\n//   dot -Tpng -o " + name + ".png -Tsvg -o " + name + ".svg " + name +
+         ".dot\n";
+}
+
+std::string ShareKey() {
+  return "colour: share of cooperative moves, <font color=\"" + ShareColour(0) +
+         "\">red 0</font>, <font color=\"" + ShareColour(0.5) + "\">grey 0.5</font>, <font color=\"" +
+         ShareColour(1) + "\">blue 1</font>";
 }
 
 std::string Html(const std::string& text) {

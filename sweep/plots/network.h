@@ -34,4 +34,10 @@ std::string ShareColour(double share);
 
 std::string Html(const std::string& text);
 
+// The first comment lines of NAME.dot: how to redraw it.
+std::string DotRedraw(const std::string& name);
+
+// The HTML key to the edge colours: red 0, grey 0.5, blue 1.
+std::string ShareKey();
+
 }  // namespace plots

@@ -29,11 +29,7 @@ std::vector<CensusRow> ReadCensus(const std::filesystem::path& path, const Plan&
   std::vector<CensusRow> rows;
   for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
     const int number = PointNumber(plan, table, i, point);
-    const std::string& kindName = table.csv.rows[i][kind];
-    if (kindName == "all" || !IsKind(kindName)) {
-      throw PlotError(table.Where(i) + ": kind \"" + kindName +
-                      "\" is not PureBuyer, PureSeller or BuyerSeller");
-    }
+    const std::string& kindName = KindField(table, i, kind, false);
     if (table.csv.rows[i][behaviour].empty()) throw PlotError(table.Where(i) + ": no behaviour");
     WholeNumber(table, i, traders);  // checked; the bars show the shares
     const std::string value = RealOrEmpty(table, i, share);

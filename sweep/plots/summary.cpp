@@ -22,11 +22,7 @@ std::vector<SummaryRow> ReadSummary(const std::filesystem::path& path, const Pla
   std::vector<SummaryRow> rows;
   for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
     const int number = PointNumber(plan, table, i, point);
-    const std::string& kindName = table.csv.rows[i][kind];
-    if (!IsKind(kindName)) {
-      throw PlotError(table.Where(i) + ": kind \"" + kindName +
-                      "\" is not PureBuyer, PureSeller, BuyerSeller or all");
-    }
+    const std::string& kindName = KindField(table, i, kind, true);
     rows.push_back({number, static_cast<int>(std::min(WholeNumber(table, i, generation), 1LL << 30)),
                     kindName, estimate(i, avg), estimate(i, coop)});
   }
