@@ -61,6 +61,15 @@ std::string Prefix(const std::vector<std::string>& fields) {
 
 class Collector {
  public:
+  // The collected files beyond the metrics, each with the tables it feeds.
+  struct CollectedFile {
+    const char* name;
+    const char* what;    // "runs done before xch-sweep recorded <what>"
+    const char* tables;  // what a run without the file is left out of
+    std::string (Collector::*add)(const CsvTable&, const std::string&, int);
+  };
+  static const CollectedFile kCollectedFiles[3];
+
   Collector(const fs::path& dir, const StudyPlan& plan)
       : _dir(dir), _files(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
         _census(plan.points), _measures(plan.points), _families(plan.points),
@@ -71,17 +80,17 @@ class Collector {
   // without one of those files is only noted.
   std::string Add(const PlannedRun& run) {
     if (std::string error = AddMetrics(run); !error.empty()) return error;
-    for (const CollectedFile& kind : kCollectedFiles) {
-      if (!_files.Has(run.run, kind.name)) {
-        _without[&kind - kCollectedFiles].push_back(run.run);
+    for (const CollectedFile& collected : kCollectedFiles) {
+      if (!_files.Has(run.run, collected.name)) {
+        _without[&collected - kCollectedFiles].push_back(run.run);
         continue;
       }
       CsvTable table;
-      if (std::string error = _files.ReadTable(run.run, kind.name, &table); !error.empty()) {
+      if (std::string error = _files.ReadTable(run.run, collected.name, &table); !error.empty()) {
         return error;
       }
-      const std::string file = _files.Where(run.run, kind.name);
-      if (std::string error = (this->*kind.add)(table, file, run.point); !error.empty()) {
+      const std::string file = _files.Where(run.run, collected.name);
+      if (std::string error = (this->*collected.add)(table, file, run.point); !error.empty()) {
         return error;
       }
     }
@@ -116,15 +125,6 @@ class Collector {
     }
     return "";
   }
-
-  // The collected files beyond the metrics, each with the tables it feeds.
-  struct CollectedFile {
-    const char* name;
-    const char* what;    // "runs done before xch-sweep recorded <what>"
-    const char* tables;  // what a run without the file is left out of
-    std::string (Collector::*add)(const CsvTable&, const std::string&, int);
-  };
-  static const CollectedFile kCollectedFiles[3];
 
  private:
   std::string AddMetrics(const PlannedRun& run) {

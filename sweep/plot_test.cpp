@@ -476,6 +476,22 @@ TEST_F(PlotTest, AStudyThatRecordsTradesShowsItsNetworksFormAtThreeGenerations) 
                              "tooltip=\"PureBuyer 1\", pos=\"0.000,1.600!\"]"));
   EXPECT_THAT(dot, HasSubstr("\"g3:PureBuyer 1\" [label=\"1\", fillcolor=\"#fdb863\", "
                              "tooltip=\"PureBuyer 1\", pos=\"9.600,1.600!\"]"));
+
+  // A ledger at fault is named by file and line, and the plots stay.
+  const struct {
+    std::string row;
+    std::string error;
+  } cases[] = {
+      {"1,1,PureBuyer 1,buyer,PureSeller 1,trad,c,c,3\n", "event \"trad\" is not trade, refused or wallflower"},
+      {"1,1,PureBuyer 1,buyer,PureSeller 1,trade,x,c,3\n", "move \"x\" is not c or d"},
+      {"1,1,PureBuyer 1,buyer,Seller,trade,c,c,3\n", "partner \"Seller\" is not a trader name"},
+  };
+  for (const auto& c : cases) {
+    WriteText(dir_ / "runs/5/trades.csv", std::string(kTrades) + c.row);
+    EXPECT_EQ(Plot(&errors), 1);
+    EXPECT_THAT(errors, HasSubstr("runs/5/trades.csv:14: " + c.error));
+    EXPECT_TRUE(IsPng(plots / "network_growth_point1.png"));
+  }
 }
 
 TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
