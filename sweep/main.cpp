@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sweep/analyze.h"
 #include "sweep/claim.h"
 #include "sweep/collect.h"
 #include "sweep/plan.h"
@@ -126,6 +127,17 @@ int main(int argc, char** argv) {
       "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
   plot->add_option("DIR", dir, "The study directory")->required();
 
+  AnalyzeOptions analysis;
+  CLI::App* analyze = app.add_subcommand(
+      "analyze", "Write DIR/sensitivity.csv: how much each key of the study moves a measure");
+  analyze->add_option("DIR", dir, "The study directory (collected)")->required();
+  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score or a measure of DIR/measures.csv")->type_name("M");
+  analyze->add_option("--kind", analysis.kind,
+                      "Traders: all (default), PureBuyer, PureSeller or BuyerSeller")
+      ->type_name("K");
+  analyze->add_option("--generation", analysis.generation, "The generation (default: the last)")
+      ->type_name("G");
+
   int tasks = 0;
   std::vector<std::string> sbatchOptions;
   CLI::App* slurm = app.add_subcommand(
@@ -141,7 +153,7 @@ int main(int argc, char** argv) {
                                  [&](const CLI::App* command) { return command->get_name() == first; });
   if (argc == 1 || (!first.starts_with("-") && !known)) {
     return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
-                 ": plan, run, status, collect, plot or slurm (see xch-sweep --help)");
+                 ": plan, run, status, collect, analyze, plot or slurm (see xch-sweep --help)");
   }
   try {
     app.parse(argc, argv);
@@ -173,6 +185,12 @@ int main(int argc, char** argv) {
   }
   if (*status) return ShowStatus(dir);
   if (*collect) return Collect(dir, partial);
+  if (*analyze) {
+    if (analyze->count("--generation") > 0 && analysis.generation < 0) {
+      return Usage("--generation " + std::to_string(analysis.generation) + ": expected at least 0");
+    }
+    return AnalyzeStudy(dir, analysis);
+  }
   if (*plot) {
     StudyPlan study;
     if (std::string error = LoadPlan(dir, &study); !error.empty()) return Usage(error);

@@ -11,6 +11,7 @@
 #include "application/config.h"
 #include "foundation/evocore.h"
 #include "sweep/csvtable.h"
+#include "sweep/design.h"
 #include "sweep/files.h"
 
 namespace fs = std::filesystem;
@@ -27,12 +28,19 @@ fs::path Plain(const fs::path& dir) {
 
 // Whether the study's files match those of an earlier plan in dir; names the
 // first file that differs in *differs.
-bool SamePlan(const fs::path& dir, const std::string& planCsv, const std::vector<std::string>& inis,
-              std::string* differs) {
+bool SamePlan(const fs::path& dir, const std::string& planCsv, const std::string& designCsv,
+              const std::vector<std::string>& inis, std::string* differs) {
   std::string text;
   if (!ReadWholeFile(dir / "plan.csv", &text).empty() || text != planCsv) {
     *differs = (dir / "plan.csv").string();
     return false;
+  }
+  std::error_code ec;
+  if (!designCsv.empty() || fs::exists(dir / "design.csv", ec)) {
+    if (!ReadWholeFile(dir / "design.csv", &text).empty() || text != designCsv) {
+      *differs = (dir / "design.csv").string();
+      return false;
+    }
   }
   for (std::size_t i = 0; i < inis.size(); ++i) {
     const fs::path ini = RunDir(dir, static_cast<int>(i + 1)) / "xch.ini";
@@ -45,7 +53,7 @@ bool SamePlan(const fs::path& dir, const std::string& planCsv, const std::vector
 }
 
 std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv,
-                 const std::vector<std::string>& inis) {
+                 const std::string& designCsv, const std::vector<std::string>& inis) {
   std::error_code ec;
   for (std::size_t i = 0; i < inis.size(); ++i) {
     const fs::path run = RunDir(work, static_cast<int>(i + 1));
@@ -55,6 +63,9 @@ std::string Fill(const fs::path& work, const std::string& studyText, const std::
     if (std::string error = WriteNewFile(run / "xch.ini", inis[i]); !error.empty()) return error;
   }
   if (std::string error = WriteNewFile(work / "study.toml", studyText); !error.empty()) return error;
+  if (!designCsv.empty()) {
+    if (std::string error = WriteNewFile(work / "design.csv", designCsv); !error.empty()) return error;
+  }
   return WriteNewFile(work / "plan.csv", planCsv);
 }
 
@@ -67,7 +78,8 @@ std::string Install(const fs::path& work, const fs::path& dir) {
     if (::rename(work.c_str(), dir.c_str()) == 0) return "";
     return "cannot create " + dir.string() + ": " + std::strerror(errno);
   }
-  for (const char* entry : {"runs", "study.toml", "plan.csv"}) {
+  for (const char* entry : {"runs", "study.toml", "design.csv", "plan.csv"}) {
+    if (!fs::exists(work / entry, ec)) continue;
     if (::rename((work / entry).c_str(), (dir / entry).c_str()) != 0) {
       return "cannot write " + (dir / entry).string() + ": " + std::strerror(errno);
     }
@@ -80,22 +92,51 @@ std::string Install(const fs::path& work, const fs::path& dir) {
 
 fs::path RunDir(const fs::path& dir, int run) { return dir / "runs" / std::to_string(run); }
 
-StudyPlan MakePlan(const Study& study) {
-  EVO_ASSERT(study.RunCount() <= kMaxRuns && !study.seeds.empty());
-  StudyPlan plan;
-  for (const GridKey& key : study.grid) plan.gridKeys.push_back(key.name);
-  plan.points = static_cast<int>(study.PointCount());
+namespace {
+
+// The values of every point of the grid, the last key varying fastest.
+std::vector<std::vector<std::string>> GridPoints(const Study& study) {
+  std::vector<std::vector<std::string>> points;
   std::vector<std::size_t> index(study.grid.size(), 0);
-  for (int point = 1; point <= plan.points; ++point) {
-    std::vector<std::string> values;
+  for (std::int64_t point = 0; point < study.PointCount(); ++point) {
+    std::vector<std::string>& values = points.emplace_back();
     for (std::size_t k = 0; k < study.grid.size(); ++k) values.push_back(study.grid[k].values[index[k]]);
-    for (std::int16_t seed : study.seeds) {
-      plan.runs.push_back({static_cast<int>(plan.runs.size() + 1), point, values, std::to_string(seed)});
-    }
-    // The last key varies fastest.
     for (std::size_t k = study.grid.size(); k-- > 0;) {
       if (++index[k] < study.grid[k].values.size()) break;
       index[k] = 0;
+    }
+  }
+  return points;
+}
+
+// The values of every point of the sampled design.
+std::vector<std::vector<std::string>> SampledPoints(const Sample& sample) {
+  std::vector<std::vector<std::string>> points;
+  for (const DesignPoint& point : MakeDesign(sample).points) {
+    std::vector<std::string>& values = points.emplace_back();
+    for (std::size_t k = 0; k < sample.ranges.size(); ++k) {
+      values.push_back(SampledValue(sample.ranges[k], point.u[k]));
+    }
+  }
+  return points;
+}
+
+}  // namespace
+
+StudyPlan MakePlan(const Study& study) {
+  EVO_ASSERT(study.RunCount() <= kMaxRuns && !study.seeds.empty());
+  StudyPlan plan;
+  if (study.sampled) {
+    for (const RangeKey& key : study.sample.ranges) plan.gridKeys.push_back(key.name);
+  } else {
+    for (const GridKey& key : study.grid) plan.gridKeys.push_back(key.name);
+  }
+  const auto points = study.sampled ? SampledPoints(study.sample) : GridPoints(study);
+  plan.points = static_cast<int>(points.size());
+  for (int point = 1; point <= plan.points; ++point) {
+    for (std::int16_t seed : study.seeds) {
+      plan.runs.push_back({static_cast<int>(plan.runs.size() + 1), point,
+                           points[static_cast<std::size_t>(point - 1)], std::to_string(seed)});
     }
   }
   return plan;
@@ -137,13 +178,14 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   const fs::path dir = Plain(target);
   const StudyPlan plan = MakePlan(study);
   const std::string planCsv = PlanCsv(plan);
+  const std::string designCsv = study.sampled ? DesignCsv(MakeDesign(study.sample)) : "";
   std::vector<std::string> inis;
   for (const PlannedRun& run : plan.runs) inis.push_back(RunIni(study, plan, run));
 
   std::error_code ec;
   if (fs::exists(dir / "plan.csv", ec)) {
     std::string differs;
-    if (!SamePlan(dir, planCsv, inis, &differs)) {
+    if (!SamePlan(dir, planCsv, designCsv, inis, &differs)) {
       return dir.string() + " holds a different study (" + differs +
              " differs); plan this one into another directory";
     }
@@ -158,7 +200,7 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   std::string error;
   if (fs::create_directories(work, ec); ec) {
     error = "cannot create " + work.string() + ": " + ec.message();
-  } else if (error = Fill(work, studyText, planCsv, inis); error.empty()) {
+  } else if (error = Fill(work, studyText, planCsv, designCsv, inis); error.empty()) {
     error = Install(work, dir);
   }
   if (!error.empty()) {

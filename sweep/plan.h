@@ -3,10 +3,12 @@
 //
 //   DIR/study.toml          the study file as planned
 //   DIR/plan.csv            run,point,<grid keys in file order>,RandomSeed
+//   DIR/design.csv          a sampled study's design (sweep/design.h)
 //   DIR/runs/<run>/xch.ini  the run's configuration
 //
-// Points are the grid's combinations with the last key varying fastest,
-// numbered from 1; runs are numbered from 1, point by point, with the seeds
+// Points are the grid's combinations with the last key varying fastest, or
+// the sampled design's points in its order (the ranged keys standing for the
+// grid keys), numbered from 1; runs are numbered from 1, point by point, with the seeds
 // in the order the study gives them. plan.csv is written last: a directory
 // is a study exactly when it holds one.
 #pragma once

@@ -12,6 +12,7 @@
 #include "sweep/plots/networkcharts.h"
 #include "sweep/plots/networkgrowth.h"
 #include "sweep/plots/scorecharts.h"
+#include "sweep/plots/sensitivitychart.h"
 #include "sweep/plots/strategychart.h"
 #include "sweep/plots/summary.h"
 #include "sweep/plots/traitcharts.h"
@@ -35,6 +36,19 @@ fs::path Collected(const StudyData& study, const char* file, const char* when) {
 
 void Plot(const fs::path& dir) {
   const StudyData study(dir);
+  const fs::path sensitivity = dir / "sensitivity.csv";
+  // A sampled design's points are many and scattered: what it shows is
+  // its sensitivity indices, not a line, bar or network per point.
+  if (fs::exists(dir / "design.csv")) {
+    if (!fs::exists(sensitivity)) {
+      throw PlotError(dir.string() + " has no sensitivity.csv: run xch-sweep collect " + dir.string() +
+                      ", then xch-sweep analyze " + dir.string() + " first");
+    }
+    Drawing drawing(dir);
+    DrawSensitivityChart(&drawing, sensitivity);
+    drawing.Finish();
+    return;
+  }
   const fs::path summary = Collected(study, "summary.csv", "first");
   const fs::path census = Collected(study, "strategies.csv", "again");
   const fs::path measures = Collected(study, "measures.csv", "again");
@@ -51,6 +65,7 @@ void Plot(const fs::path& dir) {
   DrawTraitMaps(&drawing, study);
   DrawNetworks(&drawing, study);
   DrawNetworkGrowth(&drawing, study);
+  if (fs::exists(sensitivity)) DrawSensitivityChart(&drawing, sensitivity);
   drawing.Finish();
 }
 
