@@ -1,5 +1,14 @@
 #include "foundation/qsort.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace evo_qsort_detail {
 
 namespace {
@@ -108,6 +117,423 @@ EqualRangeOrder OrderOfEqualRange(int n) {
   if (cache.start[n] == 0) Learn(n);
   if (cache.start[n] < 0) return {nullptr, 0};
   return {&cache.swaps[cache.start[n] - 1], cache.count[n]};
+}
+
+namespace {
+
+int RankOf(std::uint16_t item) { return item >> kRankShift; }
+
+// The lowest set bit of x. REQUIRES: x != 0.
+int LowestBit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(x);
+#else
+  return std::countr_zero(x);
+#endif
+}
+
+// ---- Ranking
+
+// The quick check of a list in order looks at neighbours only: with d the
+// first key less the second, they start a new class when d lies above the
+// comparison's tolerance, FloatsBefore; the check holds when every d lies
+// above kApart or within kNear of 0 (a NaN fails it). Then the keys of a
+// class (at most 64, so at most 63 steps of kNear each) span less than a
+// quarter of the tolerance, and a key of one class lies below every key of
+// an earlier one by more than kApart less two such spans, still above the
+// tolerance: the classes answer every comparison. (A float difference
+// rounds by a relative 2^-24 at most, far within these margins.)
+constexpr float kNear = 0.0001f / 256;
+constexpr float kApart = 0.00016f;
+
+// Bit t of starts: keys[t] starts a class; of breaks: keys[t - 1], keys[t]
+// fail the check. REQUIRES: keys[n .. n + 2] readable.
+void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
+  starts = breaks = 0;
+  for (int t = 1; t < n; ++t) {
+    const float d = keys[t - 1] - keys[t];
+    starts |= std::uint64_t{FloatsBefore(keys[t - 1], keys[t])} << t;
+    breaks |= std::uint64_t{!(d > kApart || std::fabs(d) <= kNear)} << t;
+  }
+}
+
+#if defined(__SSE2__)
+// The same, four keys at a time, with the same float operations.
+void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
+  const __m128 tolerance = _mm_set1_ps(0.0001f);
+  const __m128 apart = _mm_set1_ps(kApart);
+  const __m128 near = _mm_set1_ps(kNear);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  std::uint64_t next = 0, failed = 0;
+  for (int t = 1; t < n; t += 4) {
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(keys + t - 1), _mm_loadu_ps(keys + t));
+    const __m128 ok = _mm_or_ps(_mm_cmpgt_ps(d, apart), _mm_cmple_ps(_mm_and_ps(d, magnitude), near));
+    next |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(d, tolerance)))} << t;
+    failed |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(ok)) ^ 0xfu} << t;
+  }
+  starts = next;
+  breaks = failed;
+}
+#endif
+
+void RunMasks(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
+#if defined(__SSE2__)
+  RunMasksVector(keys, n, starts, breaks);
+#else
+  RunMasksPlain(keys, n, starts, breaks);
+#endif
+  const std::uint64_t inside = (std::uint64_t{2} << (n - 1)) - 2;  // bits 1 .. n - 1
+  starts &= inside;
+  breaks &= inside;
+}
+
+// Any list in order, class by class: a key joins the class of the key
+// before it while the class's keys still span at most the tolerance, else it
+// starts the next class. False when a key is NaN or is not below every key
+// of the previous class by more than the tolerance (out of order, or a chain
+// of keys each within the tolerance of the next). Why the classes then
+// answer every comparison: within a class the rounded difference of two
+// keys lies within the rounded span (rounding keeps order); across classes,
+// the difference from a key of an earlier class is at least that from the
+// lowest key of the class just before, since the classes are in order.
+bool SpanStarts(const float* keys, int n, std::uint64_t& starts) {
+  float high = keys[0], low = high;
+  float previousLow = 0.0f;  // of the class before, once there is one
+  if (high != high) return false;
+  bool first = true;
+  starts = 0;
+  for (int t = 1; t < n; ++t) {
+    const float key = keys[t];
+    if (key != key) return false;
+    const float newHigh = key > high ? key : high;
+    const float newLow = key < low ? key : low;
+    if (!FloatsBefore(newHigh, newLow)) {
+      high = newHigh;
+      low = newLow;
+    } else {
+      if (!FloatsBefore(low, key)) return false;
+      previousLow = low;
+      first = false;
+      high = low = key;
+      starts |= std::uint64_t{1} << t;
+    }
+    if (!first && !FloatsBefore(previousLow, key)) return false;
+  }
+  return true;
+}
+
+// kInclusiveCounts[b][t]: the set bits of b at t and below.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> InclusiveCounts() {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int count = 0;
+    for (int t = 0; t < 8; ++t) table[b][t] = static_cast<std::uint8_t>(count += (b >> t) & 1);
+  }
+  return table;
+}
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kInclusiveCounts = InclusiveCounts();
+
+// The items of a list ranked in its own order; returns the number of
+// classes. REQUIRES: room for the items up to the next multiple of 8.
+int WriteItemsInListOrder(std::uint64_t starts, int n, std::uint16_t* items) {
+  int rank = 0;
+  for (int t = 0; t < n; t += 8) {
+    const auto bits = static_cast<unsigned>((starts >> t) & 0xff);
+#if defined(__SSE2__)
+    __m128i counts;
+    std::memcpy(&counts, kInclusiveCounts[bits].data(), 8);
+    counts = _mm_unpacklo_epi8(counts, _mm_setzero_si128());
+    const __m128i ranks = _mm_add_epi16(counts, _mm_set1_epi16(static_cast<short>(rank)));
+    const __m128i positions = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(t)));
+    const __m128i block = _mm_or_si128(_mm_slli_epi16(ranks, kRankShift), positions);
+    std::memcpy(items + t, &block, sizeof block);
+#else
+    for (int u = 0; u < 8; ++u) items[t + u] = static_cast<std::uint16_t>((rank + kInclusiveCounts[bits][u]) << kRankShift | (t + u));
+#endif
+    rank += kInclusiveCounts[bits][7];
+  }
+  return rank + 1;
+}
+
+// The items of a list ranked in a sorted order, order[t] the position of its
+// t-th key; returns the number of classes.
+int WriteItemsInOrder(std::uint64_t starts, int n, const std::uint8_t* order, std::uint16_t* items) {
+  int rank = 0;
+  for (int t = 0; t < n; ++t) {
+    rank += static_cast<int>((starts >> t) & 1);
+    items[order[t]] = static_cast<std::uint16_t>(rank << kRankShift | order[t]);
+  }
+  return rank + 1;
+}
+
+// ---- The quicksort on items
+
+// Bits b = 0 .. count - 1 for the items at[b]: of those whose rank is p or
+// more (not before a pivot of rank p), and of those whose rank is p or less
+// (not after it).
+void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                    std::uint64_t& notAfter) {
+  notBefore = notAfter = 0;
+  for (int b = 0; b < count; ++b) {
+    notBefore |= std::uint64_t{RankOf(at[b]) >= p} << b;
+    notAfter |= std::uint64_t{RankOf(at[b]) <= p} << b;
+  }
+}
+
+#if defined(__SSE2__)
+// The same, sixteen items at a time for the given number of chunks; ranks
+// stay below 64, so an item is a positive 16-bit number and compares as one.
+// REQUIRES: 16 * chunks >= count and as many items readable.
+void StopMasksVector(const std::uint16_t* at, int count, int chunks, int p, std::uint64_t& notBefore,
+                     std::uint64_t& notAfter) {
+  const __m128i belowLow = _mm_set1_epi16(static_cast<short>((p << kRankShift) - 1));
+  const __m128i aboveHigh = _mm_set1_epi16(static_cast<short>((p + 1) << kRankShift));
+  std::uint64_t l = 0, r = 0;
+  for (int b = 0; b < 16 * chunks; b += 16) {
+    __m128i v0, v1;
+    std::memcpy(&v0, at + b, sizeof v0);
+    std::memcpy(&v1, at + b + 8, sizeof v1);
+    const auto lb = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpgt_epi16(v0, belowLow), _mm_cmpgt_epi16(v1, belowLow))));
+    const auto rb = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpgt_epi16(aboveHigh, v0), _mm_cmpgt_epi16(aboveHigh, v1))));
+    l |= std::uint64_t{lb} << b;
+    r |= std::uint64_t{rb} << b;
+  }
+  const std::uint64_t used = (std::uint64_t{1} << count) - 1;
+  notBefore = l & used;
+  notAfter = r & used;
+}
+#endif
+
+void StopMasks(const std::uint16_t* at, int count, int chunks, int p, std::uint64_t& notBefore,
+               std::uint64_t& notAfter) {
+#if defined(__SSE2__)
+  StopMasksVector(at, count, chunks, p, notBefore, notAfter);
+#else
+  (void)chunks;
+  StopMasksPlain(at, count, p, notBefore, notAfter);
+#endif
+}
+
+// The bits of x in reverse order.
+std::uint64_t Reversed(std::uint64_t x) {
+  x = (x >> 32) | (x << 32);
+  x = ((x >> 16) & 0x0000ffff0000ffffu) | ((x & 0x0000ffff0000ffffu) << 16);
+  x = ((x >> 8) & 0x00ff00ff00ff00ffu) | ((x & 0x00ff00ff00ff00ffu) << 8);
+  x = ((x >> 4) & 0x0f0f0f0f0f0f0f0fu) | ((x & 0x0f0f0f0f0f0f0f0fu) << 4);
+  x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+  return ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+}
+
+// The larger-ranked of two items second, without a branch.
+void Order(std::uint16_t& a, std::uint16_t& b) {
+  const auto flip = static_cast<std::uint16_t>(-static_cast<int>(RankOf(a) > RankOf(b)) & (a ^ b));
+  a ^= flip;
+  b ^= flip;
+}
+
+// A part of 2 to 7 items left by a partition: the quicksort sorts it by
+// insertion, which on ranks is a stable sort.
+void SortLeafPlain(std::uint16_t* a, int s) {
+  for (int k = 1; k < s; ++k) {
+    for (int m = k - 1; m >= 0 && RankOf(a[m]) > RankOf(a[m + 1]); --m) std::swap(a[m], a[m + 1]);
+  }
+}
+
+#if defined(__SSE2__)
+template <int R>
+__m128i RotateLanes(__m128i v) {
+  return _mm_or_si128(_mm_srli_si128(v, 2 * R), _mm_slli_si128(v, 16 - 2 * R));
+}
+
+// The same without a branch: each item's place is the number of items
+// before it in order of (rank, place), counted over the eight lanes turned
+// round. The lanes past the part count as last: all go to place s, the
+// lane at s last, so that it keeps what it holds. REQUIRES: the 8 items from
+// a readable and writable.
+void SortLeafVector(std::uint16_t* a, int s) {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i items;
+  std::memcpy(&items, a, sizeof items);
+  const __m128i outside = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(s)));
+  const __m128i key = _mm_or_si128(_mm_or_si128(_mm_and_si128(items, _mm_set1_epi16(static_cast<short>(0xff00))), lanes),
+                                   _mm_andnot_si128(outside, _mm_set1_epi16(0x7fff)));
+  __m128i place = _mm_setzero_si128();
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<1>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<2>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<3>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<4>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<5>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<6>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<7>(key)));
+  std::uint16_t places[8], held[8];
+  std::memcpy(places, &place, sizeof places);
+  std::memcpy(held, &items, sizeof held);
+  for (int t = 7; t >= 0; --t) a[places[t]] = held[t];
+}
+#endif
+
+void SortLeaf(std::uint16_t* a, int s) {
+#if defined(__SSE2__)
+  SortLeafVector(a, s);
+#else
+  SortLeafPlain(a, s);
+#endif
+}
+
+struct Range {
+  int lo, hi;
+};
+
+// The work of one sort: its items, the pending ranges of more than 7 items
+// (disjoint, so at most n / 8), and the parts of 2 to 7 items left (at most
+// n / 2), which are sorted last: nothing else touches them.
+struct RankedSort {
+  std::uint16_t* a;
+  int chunks;  // of 16 items, that cover the longest range
+  Range pending[kRankedMax / 8 + 1];
+  int pendingCount = 0;
+  Range leaves[kRankedMax / 2 + 1];
+  int leafCount = 0;
+
+  // Without a branch on the size, which the data decide.
+  void Add(int lo, int hi) {
+    pending[pendingCount] = {lo, hi};
+    pendingCount += hi - lo > 7;
+    leaves[leafCount] = {lo, hi};
+    leafCount += (hi - lo >= 2) & (hi - lo <= 7);
+  }
+};
+
+// One partition step of QuickSort on the items of [lo, hi), hi - lo > 7, as
+// the quicksort takes it: the median of three, the scans and their
+// exchanges, the pivot put in its place; a range whose items all have one
+// rank takes its known order at once. The stops of the scans come from
+// masks: until the scans meet, the k-th stop of the left scan is the k-th
+// item from the left that is not before the pivot, of the right scan the
+// k-th from the right that is not after it.
+void PartitionRanked(RankedSort& sort, int lo, int hi) {
+  std::uint16_t* a = sort.a;
+  const int s = hi - lo;
+  const int mid = lo + s / 2;
+  const std::uint16_t moved = a[lo];
+  std::uint16_t pivot = a[mid], first = a[lo + 1], last = a[hi - 1];
+  a[mid] = moved;
+  Order(first, last);
+  Order(pivot, last);
+  Order(first, pivot);
+  a[lo] = pivot;
+  a[lo + 1] = first;
+  a[hi - 1] = last;
+  // Bit b stands for the item at lo + 1 + b; the sentinels at lo + 1 and
+  // hi - 1 stop the scans that pass everything else.
+  std::uint64_t notBefore, notAfter;
+  StopMasks(a + lo + 1, s - 1, sort.chunks, RankOf(pivot), notBefore, notAfter);
+  if ((notBefore & notAfter) == (std::uint64_t{1} << (s - 1)) - 1) {
+    // All of one rank, so the median of three exchanged nothing.
+    const EqualRangeOrder order = OrderOfEqualRange(s);
+    if (order.swaps != nullptr) {
+      a[mid] = pivot;
+      a[lo] = moved;
+      using std::swap;
+      for (std::int32_t k = 0; k < order.count; ++k) swap(a[lo + order.swaps[k][0]], a[lo + order.swaps[k][1]]);
+      return;
+    }
+  }
+  // The stops not yet taken, each in the order its scan meets them: the
+  // left scan's by position, the right scan's reversed (bit u for the item
+  // at hi - 1 - u), so that each scan's next stop is its lowest bit. The
+  // sentinels' bits are never taken.
+  std::uint64_t lefts = notBefore & ~std::uint64_t{1};
+  std::uint64_t rights = Reversed(notAfter) >> (64 - (s - 1)) & ~std::uint64_t{1};
+  std::uint16_t* at = a + lo + 1;
+  int i = 0;  // the last stops, as bits of notBefore
+  int j = s - 2;
+  for (;;) {
+    const int left = LowestBit(lefts);
+    const int right = s - 2 - LowestBit(rights);
+    if (left >= right) {
+      // A scan also stops where the other made its last exchange, on the
+      // item left there. Both at one item: it is exchanged with itself, and
+      // each scan stops at once on the next item, which the other passed.
+      const int leftStop = std::min(left, j);
+      const int rightStop = std::max(right, i);
+      const int met = leftStop == rightStop;
+      i = leftStop + met;
+      j = rightStop - met;
+      break;
+    }
+    const std::uint16_t held = at[left];
+    at[left] = at[right];
+    at[right] = held;
+    lefts &= lefts - 1;
+    rights &= rights - 1;
+    i = left;
+    j = right;
+  }
+  a[lo] = at[j];
+  at[j] = pivot;
+  sort.Add(lo, lo + 1 + j);
+  sort.Add(lo + 1 + i, hi);
+}
+
+}  // namespace
+
+int RankKeys(float* keys, int n, std::uint16_t* items) {
+  for (int t = n; t < n + 3; ++t) keys[t] = keys[n - 1];
+  std::uint64_t starts, breaks;
+  RunMasks(keys, n, starts, breaks);
+  if (breaks == 0) return WriteItemsInListOrder(starts, n, items);
+  // Out of order, or too close to the margins of the quick check: the keys
+  // are put in order first, by insertion from the first key that failed,
+  // which a list with a few changed keys passes through quickly, and then
+  // checked again, or else class by class.
+  float sorted[kRankedMax + 3];
+  std::uint8_t order[kRankedMax];
+  const int first = LowestBit(breaks) - 1;
+  for (int t = 0; t < first; ++t) {
+    sorted[t] = keys[t];
+    order[t] = static_cast<std::uint8_t>(t);
+  }
+  for (int t = first; t < n; ++t) {
+    const float key = keys[t];
+    int m = t;
+    for (; m > 0 && FloatsAfter(sorted[m - 1], key); --m) {
+      sorted[m] = sorted[m - 1];
+      order[m] = order[m - 1];
+    }
+    sorted[m] = key;
+    order[m] = static_cast<std::uint8_t>(t);
+  }
+  for (int t = n; t < n + 3; ++t) sorted[t] = sorted[n - 1];
+  RunMasks(sorted, n, starts, breaks);
+  if (breaks == 0 || SpanStarts(sorted, n, starts)) return WriteItemsInOrder(starts, n, order, items);
+  return 0;
+}
+
+void SortRanked(std::uint16_t* items, int n, int classes) {
+  if (classes == n) {
+    // Every rank once: every order the sort could reach is the one by rank,
+    // whatever the shuffle did; only its draws are made.
+    std::int16_t draws[kRankedMax];
+    IRands(draws, n - 1);
+    std::uint16_t sorted[kRankedMax];
+    for (int k = 0; k < n; ++k) sorted[RankOf(items[k])] = items[k];
+    std::memcpy(items, sorted, n * sizeof *items);
+    return;
+  }
+  std::memset(items + n, 0, (kRankedRoom - n) * sizeof *items);
+  Shuffle(items, static_cast<std::int16_t>(n));
+  RankedSort sort;
+  sort.a = items;
+  sort.chunks = (n - 1 + 15) / 16;
+  sort.Add(0, n);
+  while (sort.pendingCount > 0) {
+    const Range range = sort.pending[--sort.pendingCount];
+    PartitionRanked(sort, range.lo, range.hi);
+  }
+  for (int k = 0; k < sort.leafCount; ++k) SortLeaf(items + sort.leaves[k].lo, sort.leaves[k].hi - sort.leaves[k].lo);
 }
 
 }  // namespace evo_qsort_detail

@@ -20,6 +20,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/evocore.h"
@@ -128,6 +130,34 @@ struct EqualRangeOrder {
 };
 EqualRangeOrder OrderOfEqualRange(int n);
 
+// Lists of 8 to 64 elements that are copied as bytes, compared by their
+// float Key, are most often made of a few classes of keys: keys of one class
+// compare equal, every key of a class comes before every key of the next.
+// Their sort then needs only each element's class, its rank: the shuffle
+// and the partitions are followed on 16-bit items (rank << kRankShift |
+// the element's position), finding the stops of the scans with masks, and
+// the insertion sorts of the ranges left, which on ranks are stable sorts of
+// ranges that are themselves in order of rank, become one stable sort by
+// rank of the whole list.
+constexpr int kRankedMin = 8;
+constexpr int kRankedMax = 64;
+constexpr int kRankShift = 8;
+constexpr std::uint16_t kIndexMask = 0xff;
+// Room for the items: the masks read up to 64 items past a range's start.
+constexpr int kRankedRoom = 2 * kRankedMax;
+
+// Ranks the n keys (kRankedMin <= n <= kRankedMax) and writes the items of
+// the list to items[0 .. n - 1]; returns the number of classes, or 0 when
+// the keys are not made of classes (a NaN, or a chain of keys each within
+// the tolerance of the next) and no rank answers the comparisons. REQUIRES:
+// room for 3 more keys after the n, which it uses.
+int RankKeys(float* keys, int n, std::uint16_t* items);
+
+// Shuffles and sorts the n items of a list with that many classes as evoQSort
+// would shuffle and sort its elements, with the same draws. REQUIRES: items
+// has kRankedRoom elements.
+void SortRanked(std::uint16_t* items, int n, int classes);
+
 // Sorts a range whose n elements all compare equal, if its order is known.
 template <typename T>
 bool SortEqualRange(T* a, int n) {
@@ -144,7 +174,7 @@ bool SortEqualRange(T* a, int n) {
 // Step i, for i = 0 .. n - 2, exchanges elements i and i + IRand() % (n - i)
 // (unsigned 16-bit arithmetic, which never wraps here: the sum stays below n).
 template <typename T>
-void Shuffle(T* base, std::int16_t n) {
+__attribute__((noinline)) void Shuffle(T* base, std::int16_t n) {
   constexpr int kBatch = 256;
   std::int16_t draws[kBatch];
   for (int first = 0; first + 1 < n; first += kBatch) {
@@ -294,6 +324,26 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
   }
 }
 
+namespace evo_qsort_detail {
+
+// evoQSort through ranks, when the keys of the list are made of classes;
+// false, with nothing drawn or moved, when they are not.
+template <typename Compare, typename T>
+bool SortByRanks(T* base, int n) {
+  float keys[kRankedMax + 3];
+  for (int k = 0; k < n; ++k) keys[k] = Compare::Key(&base[k]);
+  std::uint16_t items[kRankedRoom];
+  const int classes = RankKeys(keys, n, items);
+  if (classes == 0) return false;
+  SortRanked(items, n, classes);
+  alignas(T) unsigned char sorted[kRankedMax * sizeof(T)];
+  for (int k = 0; k < n; ++k) std::memcpy(sorted + k * sizeof(T), &base[items[k] & kIndexMask], sizeof(T));
+  std::memcpy(static_cast<void*>(base), sorted, n * sizeof(T));
+  return true;
+}
+
+}  // namespace evo_qsort_detail
+
 // Shuffle, then sort, larger values first with the system's comparisons.
 template <typename T, typename Compare>
 void evoQSort(T* base, std::int16_t count, Compare cmp) {
@@ -303,6 +353,12 @@ void evoQSort(T* base, std::int16_t count, Compare cmp) {
     if (IRand() % 2 != 0) swap(base[0], base[1]);
     if (evo_qsort_detail::After(cmp, &base[0], &base[1])) swap(base[0], base[1]);
     return;
+  }
+  if constexpr (std::is_trivially_copyable_v<T> && requires { Compare::Key(base); }) {
+    if (count >= evo_qsort_detail::kRankedMin && count <= evo_qsort_detail::kRankedMax &&
+        evo_qsort_detail::SortByRanks<Compare>(base, count)) {
+      return;
+    }
   }
   Shuffle(base, count);
   QuickSort(base, count, cmp);

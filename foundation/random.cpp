@@ -1,6 +1,12 @@
 #define EVO_MODULE "RANDOM"
 #include "foundation/random.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/evocore.h"
 
 namespace {
@@ -49,6 +55,36 @@ constexpr RandomTable SeededWithOne() {
   return words;
 }
 
+// IRand's value of the draw that made word w: (w >> 1) * 32767 >> 31, the
+// truncated product of DRand and 32767, without a 64-bit product. With
+// x = w >> 1 = q * 2^16 + r, it is floor(q + r / 2^16 - x / 2^31), which is
+// q, less 1 when r / 2^16 < x / 2^31; a loop of them runs on vectors.
+inline std::int16_t DrawnInteger(std::uint32_t w) {
+  const std::uint32_t x = w >> 1;
+  return static_cast<std::int16_t>((x >> 16) - ((x & 0xffffu) << 15 < x));
+}
+
+// DrawnInteger of words[0 .. count - 1] into out.
+void DrawnIntegers(const std::uint32_t* words, int count, std::int16_t* out) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi32(0xffff);
+  for (; k + 8 <= count; k += 8) {
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      __m128i w;
+      std::memcpy(&w, words + k + 4 * h, sizeof w);
+      const __m128i x = _mm_srli_epi32(w, 1);
+      const __m128i below = _mm_cmpgt_epi32(x, _mm_slli_epi32(_mm_and_si128(x, low), 15));  // -1 where 1 is taken
+      half[h] = _mm_add_epi32(_mm_srli_epi32(x, 16), below);
+    }
+    const __m128i values = _mm_packs_epi32(half[0], half[1]);
+    std::memcpy(out + k, &values, sizeof values);
+  }
+#endif
+  for (; k < count; ++k) out[k] = DrawnInteger(words[k]);
+}
+
 // Seeding is a whole number of turns of the table, so the positions after it
 // are the starting ones.
 int front = kSeparation;
@@ -78,24 +114,29 @@ std::int16_t IRand() {
 }
 
 void IRands(std::int16_t* out, std::int32_t count) {
-  // Draw after draw, in runs that end where the front or the rear index
-  // wraps around, so that the loop inside needs no test of the indices.
-  std::int32_t done = 0;
-  while (done < count) {
-    const int room = kWords - (front > rear ? front : rear);
-    const int run = count - done < room ? count - done : room;
-    for (int k = 0; k < run; ++k) {
-      const std::uint32_t sum = Word(Rstate[front + k]) + Word(Rstate[rear + k]);
-      Rstate[front + k] = static_cast<std::int32_t>(sum);
-      // drawn * 32767 / 2^31 in integers is the truncated product of IRand.
-      const std::uint64_t drawn = (sum >> 1) & 0x7fffffff;
-      out[done + k] = static_cast<std::int16_t>((drawn * 32767) >> 31);
-    }
-    done += run;
-    front += run;
-    rear += run;
-    if (front == kWords) front = 0;
-    if (rear == kWords) rear = 0;
+  // The table read as a sequence, oldest word first, from the front: the
+  // word at the rear is the one 28 places on. So draw k makes word
+  // y[31 + k] = y[k] + y[28 + k] of the sequence, with no index to wrap.
+  // The sequence starts in a doubled copy of the table at the front, so that
+  // every copy has a fixed length; afterwards the table takes back its 31
+  // youngest words, each into the place the draws would have put it.
+  constexpr int kChunk = 256;
+  std::uint32_t sequence[2 * kWords + kChunk];
+  std::uint32_t youngest[2 * kWords];
+  for (std::int32_t done = 0; done < count;) {
+    const int m = count - done < kChunk ? count - done : kChunk;
+    std::memcpy(sequence, Rstate.data(), sizeof Rstate);
+    std::memcpy(sequence + kWords, Rstate.data(), sizeof Rstate);
+    std::uint32_t* y = sequence + front;
+    for (int k = 0; k < m; ++k) y[kWords + k] = y[k] + y[k + kWords - kSeparation];
+    DrawnIntegers(y + kWords, m, out + done);
+    // y[m + u] belongs at place (front + m + u) mod 31.
+    front = (front + m) % kWords;
+    std::memcpy(youngest, y + m, sizeof Rstate);
+    std::memcpy(youngest + kWords, y + m, sizeof Rstate);
+    std::memcpy(Rstate.data(), youngest + kWords - front, sizeof Rstate);
+    rear = front >= kSeparation ? front - kSeparation : front - kSeparation + kWords;
+    done += m;
   }
 }
 
