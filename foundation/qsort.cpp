@@ -382,6 +382,26 @@ void SortLeaf(std::uint16_t* a, int s) {
 #endif
 }
 
+// Bit t: the item at t has a higher rank than the one at t + 1, for t <
+// n - 1. REQUIRES: the 8 items after the n readable.
+std::uint64_t Descents(const std::uint16_t* a, int n) {
+  std::uint64_t descents = 0;
+#if defined(__SSE2__)
+  const __m128i rankBits = _mm_set1_epi16(static_cast<short>(0xff00));
+  for (int t = 0; t < n - 1; t += 8) {
+    __m128i here, next;
+    std::memcpy(&here, a + t, sizeof here);
+    std::memcpy(&next, a + t + 1, sizeof next);
+    const __m128i higher = _mm_cmpgt_epi16(_mm_and_si128(here, rankBits), _mm_and_si128(next, rankBits));
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(higher, _mm_setzero_si128())));
+    descents |= std::uint64_t{bits} << t;
+  }
+#else
+  for (int t = 0; t < n - 1; ++t) descents |= std::uint64_t{RankOf(a[t]) > RankOf(a[t + 1])} << t;
+#endif
+  return descents & ((std::uint64_t{1} << (n - 1)) - 1);
+}
+
 struct Range {
   int lo, hi;
 };
@@ -533,7 +553,16 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
     const Range range = sort.pending[--sort.pendingCount];
     PartitionRanked(sort, range.lo, range.hi);
   }
-  for (int k = 0; k < sort.leafCount; ++k) SortLeaf(items + sort.leaves[k].lo, sort.leaves[k].hi - sort.leaves[k].lo);
+  // Most parts left are in order already: only those with an item of
+  // higher rank before one of lower rank are sorted.
+  const std::uint64_t descents = Descents(items, n);
+  int unsorted = 0;
+  for (int k = 0; k < sort.leafCount; ++k) {
+    const Range leaf = sort.leaves[k];
+    sort.leaves[unsorted] = leaf;
+    unsorted += (descents >> leaf.lo & ((std::uint64_t{1} << (leaf.hi - leaf.lo - 1)) - 1)) != 0;
+  }
+  for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo, sort.leaves[k].hi - sort.leaves[k].lo);
 }
 
 }  // namespace evo_qsort_detail

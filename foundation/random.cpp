@@ -128,7 +128,15 @@ void IRands(std::int16_t* out, std::int32_t count) {
     std::memcpy(sequence, Rstate.data(), sizeof Rstate);
     std::memcpy(sequence + kWords, Rstate.data(), sizeof Rstate);
     std::uint32_t* y = sequence + front;
-    for (int k = 0; k < m; ++k) y[kWords + k] = y[k] + y[k + kWords - kSeparation];
+    // The word three before is kept at hand rather than read back.
+    std::uint32_t lag0 = y[kWords - 3], lag1 = y[kWords - 2], lag2 = y[kWords - 1];
+    for (int k = 0; k < m; ++k) {
+      const std::uint32_t sum = y[k] + lag0;
+      y[kWords + k] = sum;
+      lag0 = lag1;
+      lag1 = lag2;
+      lag2 = sum;
+    }
     DrawnIntegers(y + kWords, m, out + done);
     // y[m + u] belongs at place (front + m + u) mod 31.
     front = (front + m) % kWords;
