@@ -281,15 +281,15 @@ void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& no
 }
 
 #if defined(__SSE2__)
-// The same, sixteen items at a time for the given number of chunks; ranks
-// stay below 64, so an item is a positive 16-bit number and compares as one.
-// REQUIRES: 16 * chunks >= count and as many items readable.
-void StopMasksVector(const std::uint16_t* at, int count, int chunks, int p, std::uint64_t& notBefore,
+// The same, sixteen items at a time; ranks stay below 64, so an item is a
+// positive 16-bit number and compares as one. REQUIRES: the items up to the
+// next multiple of 16 readable.
+void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
                      std::uint64_t& notAfter) {
   const __m128i belowLow = _mm_set1_epi16(static_cast<short>((p << kRankShift) - 1));
   const __m128i aboveHigh = _mm_set1_epi16(static_cast<short>((p + 1) << kRankShift));
   std::uint64_t l = 0, r = 0;
-  for (int b = 0; b < 16 * chunks; b += 16) {
+  auto chunk = [&](int b) {
     __m128i v0, v1;
     std::memcpy(&v0, at + b, sizeof v0);
     std::memcpy(&v1, at + b + 8, sizeof v1);
@@ -299,19 +299,21 @@ void StopMasksVector(const std::uint16_t* at, int count, int chunks, int p, std:
         _mm_packs_epi16(_mm_cmpgt_epi16(aboveHigh, v0), _mm_cmpgt_epi16(aboveHigh, v1))));
     l |= std::uint64_t{lb} << b;
     r |= std::uint64_t{rb} << b;
-  }
+  };
+  chunk(0);
+  if (count > 16) chunk(16);
+  if (count > 32) chunk(32);
+  if (count > 48) chunk(48);
   const std::uint64_t used = (std::uint64_t{1} << count) - 1;
   notBefore = l & used;
   notAfter = r & used;
 }
 #endif
 
-void StopMasks(const std::uint16_t* at, int count, int chunks, int p, std::uint64_t& notBefore,
-               std::uint64_t& notAfter) {
+void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
 #if defined(__SSE2__)
-  StopMasksVector(at, count, chunks, p, notBefore, notAfter);
+  StopMasksVector(at, count, p, notBefore, notAfter);
 #else
-  (void)chunks;
   StopMasksPlain(at, count, p, notBefore, notAfter);
 #endif
 }
@@ -367,10 +369,18 @@ void SortLeafVector(std::uint16_t* a, int s) {
   place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<5>(key)));
   place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<6>(key)));
   place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<7>(key)));
-  std::uint16_t places[8], held[8];
+  alignas(16) std::uint16_t places[8];
+  alignas(16) std::uint16_t held[8];
   std::memcpy(places, &place, sizeof places);
   std::memcpy(held, &items, sizeof held);
-  for (int t = 7; t >= 0; --t) a[places[t]] = held[t];
+  a[places[7]] = held[7];
+  a[places[6]] = held[6];
+  a[places[5]] = held[5];
+  a[places[4]] = held[4];
+  a[places[3]] = held[3];
+  a[places[2]] = held[2];
+  a[places[1]] = held[1];
+  a[places[0]] = held[0];
 }
 #endif
 
@@ -411,7 +421,6 @@ struct Range {
 // n / 2), which are sorted last: nothing else touches them.
 struct RankedSort {
   std::uint16_t* a;
-  int chunks;  // of 16 items, that cover the longest range
   Range pending[kRankedMax / 8 + 1];
   int pendingCount = 0;
   Range leaves[kRankedMax / 2 + 1];
@@ -449,7 +458,7 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
   // Bit b stands for the item at lo + 1 + b; the sentinels at lo + 1 and
   // hi - 1 stop the scans that pass everything else.
   std::uint64_t notBefore, notAfter;
-  StopMasks(a + lo + 1, s - 1, sort.chunks, RankOf(pivot), notBefore, notAfter);
+  StopMasks(a + lo + 1, s - 1, RankOf(pivot), notBefore, notAfter);
   if ((notBefore & notAfter) == (std::uint64_t{1} << (s - 1)) - 1) {
     // All of one rank, so the median of three exchanged nothing.
     const EqualRangeOrder order = OrderOfEqualRange(s);
@@ -501,7 +510,7 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
 }  // namespace
 
 int RankKeys(float* keys, int n, std::uint16_t* items) {
-  for (int t = n; t < n + 3; ++t) keys[t] = keys[n - 1];
+  keys[n] = keys[n + 1] = keys[n + 2] = keys[n - 1];
   std::uint64_t starts, breaks;
   RunMasks(keys, n, starts, breaks);
   if (breaks == 0) return WriteItemsInListOrder(starts, n, items);
@@ -526,7 +535,7 @@ int RankKeys(float* keys, int n, std::uint16_t* items) {
     sorted[m] = key;
     order[m] = static_cast<std::uint8_t>(t);
   }
-  for (int t = n; t < n + 3; ++t) sorted[t] = sorted[n - 1];
+  sorted[n] = sorted[n + 1] = sorted[n + 2] = sorted[n - 1];
   RunMasks(sorted, n, starts, breaks);
   if (breaks == 0 || SpanStarts(sorted, n, starts)) return WriteItemsInOrder(starts, n, order, items);
   return 0;
@@ -543,11 +552,10 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
     std::memcpy(items, sorted, n * sizeof *items);
     return;
   }
-  std::memset(items + n, 0, (kRankedRoom - n) * sizeof *items);
+  std::memset(items + n, 0, kRankedPadding * sizeof *items);
   Shuffle(items, static_cast<std::int16_t>(n));
   RankedSort sort;
   sort.a = items;
-  sort.chunks = (n - 1 + 15) / 16;
   sort.Add(0, n);
   while (sort.pendingCount > 0) {
     const Range range = sort.pending[--sort.pendingCount];

@@ -143,8 +143,9 @@ constexpr int kRankedMin = 8;
 constexpr int kRankedMax = 64;
 constexpr int kRankShift = 8;
 constexpr std::uint16_t kIndexMask = 0xff;
-// Room for the items: the masks read up to 64 items past a range's start.
-constexpr int kRankedRoom = 2 * kRankedMax;
+// Room for the items: the vector steps read up to 16 items past the last.
+constexpr int kRankedPadding = 16;
+constexpr int kRankedRoom = kRankedMax + kRankedPadding;
 
 // Ranks the n keys (kRankedMin <= n <= kRankedMax) and writes the items of
 // the list to items[0 .. n - 1]; returns the number of classes, or 0 when
