@@ -132,6 +132,15 @@ int LowestBit(std::uint64_t x) {
 #endif
 }
 
+// The highest set bit of x. REQUIRES: x != 0.
+int HighestBit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(x);
+#else
+  return 63 - std::countl_zero(x);
+#endif
+}
+
 // ---- Ranking
 
 // The quick check of a list in order looks at neighbours only: with d the
@@ -318,16 +327,6 @@ void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefo
 #endif
 }
 
-// The bits of x in reverse order.
-std::uint64_t Reversed(std::uint64_t x) {
-  x = (x >> 32) | (x << 32);
-  x = ((x >> 16) & 0x0000ffff0000ffffu) | ((x & 0x0000ffff0000ffffu) << 16);
-  x = ((x >> 8) & 0x00ff00ff00ff00ffu) | ((x & 0x00ff00ff00ff00ffu) << 8);
-  x = ((x >> 4) & 0x0f0f0f0f0f0f0f0fu) | ((x & 0x0f0f0f0f0f0f0f0fu) << 4);
-  x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
-  return ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
-}
-
 // The larger-ranked of two items second, without a branch.
 void Order(std::uint16_t& a, std::uint16_t& b) {
   const auto flip = static_cast<std::uint16_t>(-static_cast<int>(RankOf(a) > RankOf(b)) & (a ^ b));
@@ -412,6 +411,40 @@ std::uint64_t Descents(const std::uint16_t* a, int n) {
   return descents & ((std::uint64_t{1} << (n - 1)) - 1);
 }
 
+// Shuffle on the items: the same draws and exchanges, with the exchanges'
+// places worked out first, four at a time where the vector unit can:
+// floor(r / d) is the truncated float quotient, since r / d lies at least
+// 1 / d, a relative 1 / r > 2^-15, below the next integer, and a float
+// quotient is off by a relative 2^-24 at most.
+void ShuffleItems(std::uint16_t* a, int n) {
+  std::int16_t draws[kRankedMax + 3];
+  IRands(draws, n - 1);
+  std::int32_t places[kRankedMax + 3];
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+  for (; i + 4 <= n - 1; i += 4) {
+    __m128i r;
+    std::memcpy(&r, draws + i, 8);
+    r = _mm_unpacklo_epi16(r, _mm_setzero_si128());
+    const __m128i at = _mm_add_epi32(_mm_set1_epi32(i), steps);
+    const __m128i d = _mm_sub_epi32(_mm_set1_epi32(n), at);
+    const __m128 rf = _mm_cvtepi32_ps(r);
+    const __m128 df = _mm_cvtepi32_ps(d);
+    const __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(rf, df)));
+    const __m128i remainder = _mm_cvttps_epi32(_mm_sub_ps(rf, _mm_mul_ps(q, df)));
+    const __m128i place = _mm_add_epi32(at, remainder);
+    std::memcpy(places + i, &place, sizeof place);
+  }
+#endif
+  for (; i < n - 1; ++i) places[i] = i + static_cast<int>(DrawModulo(static_cast<unsigned>(draws[i]), static_cast<unsigned>(n - i)));
+  for (int k = 0; k < n - 1; ++k) {
+    const std::uint16_t held = a[k];
+    a[k] = a[places[k]];
+    a[places[k]] = held;
+  }
+}
+
 struct Range {
   int lo, hi;
 };
@@ -470,18 +503,16 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
       return;
     }
   }
-  // The stops not yet taken, each in the order its scan meets them: the
-  // left scan's by position, the right scan's reversed (bit u for the item
-  // at hi - 1 - u), so that each scan's next stop is its lowest bit. The
-  // sentinels' bits are never taken.
+  // The stops not yet taken: the left scan's next is the lowest bit, the
+  // right scan's the highest. The sentinels' bits are never taken.
   std::uint64_t lefts = notBefore & ~std::uint64_t{1};
-  std::uint64_t rights = Reversed(notAfter) >> (64 - (s - 1)) & ~std::uint64_t{1};
+  std::uint64_t rights = notAfter & ((std::uint64_t{1} << (s - 2)) - 1);
   std::uint16_t* at = a + lo + 1;
   int i = 0;  // the last stops, as bits of notBefore
   int j = s - 2;
   for (;;) {
     const int left = LowestBit(lefts);
-    const int right = s - 2 - LowestBit(rights);
+    const int right = HighestBit(rights);
     if (left >= right) {
       // A scan also stops where the other made its last exchange, on the
       // item left there. Both at one item: it is exchanged with itself, and
@@ -497,7 +528,7 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
     at[left] = at[right];
     at[right] = held;
     lefts &= lefts - 1;
-    rights &= rights - 1;
+    rights ^= std::uint64_t{1} << right;
     i = left;
     j = right;
   }
@@ -553,7 +584,7 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
     return;
   }
   std::memset(items + n, 0, kRankedPadding * sizeof *items);
-  Shuffle(items, static_cast<std::int16_t>(n));
+  ShuffleItems(items, n);
   RankedSort sort;
   sort.a = items;
   sort.Add(0, n);
