@@ -481,17 +481,27 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
   const int mid = lo + s / 2;
   const std::uint16_t moved = a[lo];
   std::uint16_t pivot = a[mid], first = a[lo + 1], last = a[hi - 1];
-  a[mid] = moved;
   Order(first, last);
   Order(pivot, last);
   Order(first, pivot);
+  // Bit b stands for the item at lo + 1 + b; the sentinels at lo + 1 and
+  // hi - 1 stop the scans that pass everything else. The masks are taken
+  // before the three places the median of three changes are stored, and
+  // those bits put right: a wide load of items just stored one by one would
+  // wait for the stores to reach the cache.
+  const int p = RankOf(pivot);
+  std::uint64_t notBefore, notAfter;
+  StopMasks(a + lo + 1, s - 1, p, notBefore, notAfter);
+  const int midBit = mid - lo - 1;
+  const std::uint64_t changed = std::uint64_t{1} | std::uint64_t{1} << midBit | std::uint64_t{1} << (s - 2);
+  notBefore = (notBefore & ~changed) | std::uint64_t{RankOf(first) >= p} | std::uint64_t{RankOf(moved) >= p} << midBit |
+              std::uint64_t{RankOf(last) >= p} << (s - 2);
+  notAfter = (notAfter & ~changed) | std::uint64_t{RankOf(first) <= p} | std::uint64_t{RankOf(moved) <= p} << midBit |
+             std::uint64_t{RankOf(last) <= p} << (s - 2);
+  a[mid] = moved;
   a[lo] = pivot;
   a[lo + 1] = first;
   a[hi - 1] = last;
-  // Bit b stands for the item at lo + 1 + b; the sentinels at lo + 1 and
-  // hi - 1 stop the scans that pass everything else.
-  std::uint64_t notBefore, notAfter;
-  StopMasks(a + lo + 1, s - 1, RankOf(pivot), notBefore, notAfter);
   if ((notBefore & notAfter) == (std::uint64_t{1} << (s - 1)) - 1) {
     // All of one rank, so the median of three exchanged nothing.
     const EqualRangeOrder order = OrderOfEqualRange(s);

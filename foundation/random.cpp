@@ -1,12 +1,6 @@
 #define EVO_MODULE "RANDOM"
 #include "foundation/random.h"
 
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "foundation/evocore.h"
 
 namespace {
@@ -58,31 +52,10 @@ constexpr RandomTable SeededWithOne() {
 // IRand's value of the draw that made word w: (w >> 1) * 32767 >> 31, the
 // truncated product of DRand and 32767, without a 64-bit product. With
 // x = w >> 1 = q * 2^16 + r, it is floor(q + r / 2^16 - x / 2^31), which is
-// q, less 1 when r / 2^16 < x / 2^31; a loop of them runs on vectors.
+// q, less 1 when r / 2^16 < x / 2^31.
 inline std::int16_t DrawnInteger(std::uint32_t w) {
   const std::uint32_t x = w >> 1;
   return static_cast<std::int16_t>((x >> 16) - ((x & 0xffffu) << 15 < x));
-}
-
-// DrawnInteger of words[0 .. count - 1] into out.
-void DrawnIntegers(const std::uint32_t* words, int count, std::int16_t* out) {
-  int k = 0;
-#if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi32(0xffff);
-  for (; k + 8 <= count; k += 8) {
-    __m128i half[2];
-    for (int h = 0; h < 2; ++h) {
-      __m128i w;
-      std::memcpy(&w, words + k + 4 * h, sizeof w);
-      const __m128i x = _mm_srli_epi32(w, 1);
-      const __m128i below = _mm_cmpgt_epi32(x, _mm_slli_epi32(_mm_and_si128(x, low), 15));  // -1 where 1 is taken
-      half[h] = _mm_add_epi32(_mm_srli_epi32(x, 16), below);
-    }
-    const __m128i values = _mm_packs_epi32(half[0], half[1]);
-    std::memcpy(out + k, &values, sizeof values);
-  }
-#endif
-  for (; k < count; ++k) out[k] = DrawnInteger(words[k]);
 }
 
 // Seeding is a whole number of turns of the table, so the positions after it
@@ -114,38 +87,26 @@ std::int16_t IRand() {
 }
 
 void IRands(std::int16_t* out, std::int32_t count) {
-  // The table read as a sequence, oldest word first, from the front: the
-  // word at the rear is the one 28 places on. So draw k makes word
-  // y[31 + k] = y[k] + y[28 + k] of the sequence, with no index to wrap.
-  // The sequence starts in a doubled copy of the table at the front, so that
-  // every copy has a fixed length; afterwards the table takes back its 31
-  // youngest words, each into the place the draws would have put it.
-  constexpr int kChunk = 256;
-  std::uint32_t sequence[2 * kWords + kChunk];
-  std::uint32_t youngest[2 * kWords];
-  for (std::int32_t done = 0; done < count;) {
-    const int m = count - done < kChunk ? count - done : kChunk;
-    std::memcpy(sequence, Rstate.data(), sizeof Rstate);
-    std::memcpy(sequence + kWords, Rstate.data(), sizeof Rstate);
-    std::uint32_t* y = sequence + front;
-    // The word three before is kept at hand rather than read back.
-    std::uint32_t lag0 = y[kWords - 3], lag1 = y[kWords - 2], lag2 = y[kWords - 1];
-    for (int k = 0; k < m; ++k) {
-      const std::uint32_t sum = y[k] + lag0;
-      y[kWords + k] = sum;
-      lag0 = lag1;
-      lag1 = lag2;
-      lag2 = sum;
-    }
-    DrawnIntegers(y + kWords, m, out + done);
-    // y[m + u] belongs at place (front + m + u) mod 31.
-    front = (front + m) % kWords;
-    std::memcpy(youngest, y + m, sizeof Rstate);
-    std::memcpy(youngest + kWords, y + m, sizeof Rstate);
-    std::memcpy(Rstate.data(), youngest + kWords - front, sizeof Rstate);
-    rear = front >= kSeparation ? front - kSeparation : front - kSeparation + kWords;
-    done += m;
+  // Draw after draw as Draw makes them. The word at the rear is the one the
+  // draw three before made (or, for the first three, the table's), so the
+  // last three words made are kept at hand instead of read again, and only
+  // the front index moves, wrapped by selection rather than by a branch.
+  if (count <= 0) return;
+  int f = front;
+  std::uint32_t lag0 = Word(Rstate[rear]);
+  std::uint32_t lag1 = Word(Rstate[rear == kWords - 1 ? 0 : rear + 1]);
+  std::uint32_t lag2 = Word(Rstate[rear >= kWords - 2 ? rear + 2 - kWords : rear + 2]);
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::uint32_t sum = Word(Rstate[f]) + lag0;
+    Rstate[f] = static_cast<std::int32_t>(sum);
+    out[k] = DrawnInteger(sum);
+    lag0 = lag1;
+    lag1 = lag2;
+    lag2 = sum;
+    f = f == kWords - 1 ? 0 : f + 1;
   }
+  front = f;
+  rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
 }
 
 std::int16_t Getptr() { return static_cast<std::int16_t>(front); }
