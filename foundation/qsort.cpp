@@ -155,6 +155,8 @@ int HighestBit(std::uint64_t x) {
 constexpr float kNear = 0.0001f / 256;
 constexpr float kApart = 0.00016f;
 
+}  // namespace
+
 // Bit t of starts: keys[t] starts a class; of breaks: keys[t - 1], keys[t]
 // fail the check. REQUIRES: keys[n .. n + 2] readable.
 void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
@@ -184,6 +186,8 @@ void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64
   breaks = failed;
 }
 #endif
+
+namespace {
 
 void RunMasks(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
 #if defined(__SSE2__)
@@ -277,6 +281,8 @@ int WriteItemsInOrder(std::uint64_t starts, int n, const std::uint8_t* order, st
 
 // ---- The quicksort on items
 
+}  // namespace
+
 // Bits b = 0 .. count - 1 for the items at[b]: of those whose rank is p or
 // more (not before a pivot of rank p), and of those whose rank is p or less
 // (not after it).
@@ -319,6 +325,8 @@ void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& n
 }
 #endif
 
+namespace {
+
 void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
 #if defined(__SSE2__)
   StopMasksVector(at, count, p, notBefore, notAfter);
@@ -333,6 +341,8 @@ void Order(std::uint16_t& a, std::uint16_t& b) {
   a ^= flip;
   b ^= flip;
 }
+
+}  // namespace
 
 // A part of 2 to 7 items left by a partition: the quicksort sorts it by
 // insertion, which on ranks is a stable sort.
@@ -382,6 +392,8 @@ void SortLeafVector(std::uint16_t* a, int s) {
   a[places[0]] = held[0];
 }
 #endif
+
+namespace {
 
 void SortLeaf(std::uint16_t* a, int s) {
 #if defined(__SSE2__)

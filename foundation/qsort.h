@@ -159,6 +159,29 @@ int RankKeys(float* keys, int n, std::uint16_t* items);
 // has kRankedRoom elements.
 void SortRanked(std::uint16_t* items, int n, int classes);
 
+// The steps of SortRanked that have a plain form and, where the processor
+// has SSE2, a vector form with the same results; declared here so that
+// tests compare the two.
+//
+// Of n keys in order (kRankedMin <= n <= 64, keys[n .. n + 2] readable): bit
+// t of starts where keys[t] is below keys[t - 1] by more than the tolerance,
+// bit t of breaks where the pair fails the quick check of a list of classes.
+void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks);
+// Of count items (1 <= count <= 63, readable up to the next multiple of 16):
+// bit b of notBefore where the rank of at[b] is p or more, of notAfter where
+// it is p or less.
+void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                    std::uint64_t& notAfter);
+// Sorts s items (2 <= s <= 7) by rank, stably; the vector form reads and
+// writes 8 items.
+void SortLeafPlain(std::uint16_t* a, int s);
+#if defined(__SSE2__)
+void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks);
+void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                     std::uint64_t& notAfter);
+void SortLeafVector(std::uint16_t* a, int s);
+#endif
+
 // Sorts a range whose n elements all compare equal, if its order is known.
 template <typename T>
 bool SortEqualRange(T* a, int n) {
