@@ -4,7 +4,7 @@
 // every step of both; they are followed exactly, comparison argument order
 // included. Elements are only ever exchanged, with std::swap or a swap of
 // their own type found beside it, so records that own storage move intact
-// and nothing is duplicated or released.
+// and nothing is duplicated or released; the one exception is below.
 //
 // The sort asks a comparison only two questions: does a come before b,
 // cmp(a, b) < 0, and does it come after, cmp(a, b) > 0. A comparison object
@@ -15,6 +15,14 @@
 // a comparison that gives its float Key, as ByFloatMember does, a range whose
 // elements all compare equal takes at once the order that sorting it step
 // by step would give, worked out once for each length.
+//
+// A list of 8 to 64 trivially copyable elements with a float Key whose keys
+// fall into classes (keys of one class compare equal, every key of a class
+// comes before every key of the next) is sorted through their ranks: the
+// same draws, comparison outcomes and order, worked out on 16-bit items,
+// after which the elements are copied into their places (the exception to
+// exchanging them). A list with a chain of keys each within the tolerance of
+// the next, or a NaN, takes the quicksort on the elements themselves.
 #pragma once
 
 #include <array>
@@ -136,9 +144,10 @@ EqualRangeOrder OrderOfEqualRange(int n);
 // Their sort then needs only each element's class, its rank: the shuffle
 // and the partitions are followed on 16-bit items (rank << kRankShift |
 // the element's position), finding the stops of the scans with masks, and
-// the insertion sorts of the ranges left, which on ranks are stable sorts of
-// ranges that are themselves in order of rank, become one stable sort by
-// rank of the whole list.
+// the insertion sorts of the parts of 7 or fewer left, which on ranks are
+// stable sorts, are done without a branch and only where a rank descends.
+// Below 8 elements the quicksort is one insertion sort; up to 64 the stops
+// of any range fit one 64-bit mask.
 constexpr int kRankedMin = 8;
 constexpr int kRankedMax = 64;
 constexpr int kRankShift = 8;
