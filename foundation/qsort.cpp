@@ -457,8 +457,12 @@ void ShuffleItems(std::uint16_t* a, int n) {
   }
 }
 
+// A range [lo, hi) in one 32-bit word: stored and loaded whole, so that a
+// range pushed just before it is popped comes straight from the store.
 struct Range {
-  int lo, hi;
+  std::uint32_t bounds;
+  int lo() const { return static_cast<int>(bounds & 0xffff); }
+  int hi() const { return static_cast<int>(bounds >> 16); }
 };
 
 // The work of one sort: its items, the pending ranges of more than 7 items
@@ -473,9 +477,10 @@ struct RankedSort {
 
   // Without a branch on the size, which the data decide.
   void Add(int lo, int hi) {
-    pending[pendingCount] = {lo, hi};
+    const Range range{static_cast<std::uint32_t>(lo | hi << 16)};
+    pending[pendingCount] = range;
     pendingCount += hi - lo > 7;
-    leaves[leafCount] = {lo, hi};
+    leaves[leafCount] = range;
     leafCount += (hi - lo >= 2) & (hi - lo <= 7);
   }
 };
@@ -612,7 +617,7 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   sort.Add(0, n);
   while (sort.pendingCount > 0) {
     const Range range = sort.pending[--sort.pendingCount];
-    PartitionRanked(sort, range.lo, range.hi);
+    PartitionRanked(sort, range.lo(), range.hi());
   }
   // Most parts left are in order already: only those with an item of
   // higher rank before one of lower rank are sorted.
@@ -621,9 +626,9 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   for (int k = 0; k < sort.leafCount; ++k) {
     const Range leaf = sort.leaves[k];
     sort.leaves[unsorted] = leaf;
-    unsorted += (descents >> leaf.lo & ((std::uint64_t{1} << (leaf.hi - leaf.lo - 1)) - 1)) != 0;
+    unsorted += (descents >> leaf.lo() & ((std::uint64_t{1} << (leaf.hi() - leaf.lo() - 1)) - 1)) != 0;
   }
-  for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo, sort.leaves[k].hi - sort.leaves[k].lo);
+  for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo(), sort.leaves[k].hi() - sort.leaves[k].lo());
 }
 
 }  // namespace evo_qsort_detail
