@@ -207,7 +207,7 @@ bool SortEqualRange(T* a, int n) {
 // Step i, for i = 0 .. n - 2, exchanges elements i and i + IRand() % (n - i)
 // (unsigned 16-bit arithmetic, which never wraps here: the sum stays below n).
 template <typename T>
-__attribute__((noinline)) void Shuffle(T* base, std::int16_t n) {
+void Shuffle(T* base, std::int16_t n) {
   constexpr int kBatch = 256;
   std::int16_t draws[kBatch];
   for (int first = 0; first + 1 < n; first += kBatch) {
