@@ -253,9 +253,8 @@ int WriteItemsInListOrder(std::uint64_t starts, int n, std::uint16_t* items) {
   for (int t = 0; t < n; t += 8) {
     const auto bits = static_cast<unsigned>((starts >> t) & 0xff);
 #if defined(__SSE2__)
-    __m128i counts;
-    std::memcpy(&counts, kInclusiveCounts[bits].data(), 8);
-    counts = _mm_unpacklo_epi8(counts, _mm_setzero_si128());
+    const __m128i counts = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kInclusiveCounts[bits].data())), _mm_setzero_si128());
     const __m128i ranks = _mm_add_epi16(counts, _mm_set1_epi16(static_cast<short>(rank)));
     const __m128i positions = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(t)));
     const __m128i block = _mm_or_si128(_mm_slli_epi16(ranks, kRankShift), positions);
