@@ -435,9 +435,8 @@ void ShuffleItems(std::uint16_t* a, int n) {
 #if defined(__SSE2__)
   const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
   for (; i + 4 <= n - 1; i += 4) {
-    __m128i r;
-    std::memcpy(&r, draws + i, 8);
-    r = _mm_unpacklo_epi16(r, _mm_setzero_si128());
+    const __m128i r =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(draws + i)), _mm_setzero_si128());
     const __m128i at = _mm_add_epi32(_mm_set1_epi32(i), steps);
     const __m128i d = _mm_sub_epi32(_mm_set1_epi32(n), at);
     const __m128 rf = _mm_cvtepi32_ps(r);
