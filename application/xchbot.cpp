@@ -163,7 +163,7 @@ std::int32_t xchTradeBot::SubmitOffers() {
     TraderInfo& r = _Partner(i);
     if (BelowZero(r.expPayoff)) break;
     EVO_ASSERT_TEXT(r.trader, "_traderList[i].trader");
-    if (r.trader->IsSeller() && r.offerStatus == 0) {
+    if (r.offerStatus == 0 && r.trader->IsSeller()) {  // the cheaper test first
       r.trader->TakeOffer(this);
       r.offerStatus = 1;
       ++_offers;

@@ -1,5 +1,14 @@
 #include "foundation/qsort.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace evo_qsort_detail {
 
 namespace {
@@ -108,6 +117,516 @@ EqualRangeOrder OrderOfEqualRange(int n) {
   if (cache.start[n] == 0) Learn(n);
   if (cache.start[n] < 0) return {nullptr, 0};
   return {&cache.swaps[cache.start[n] - 1], cache.count[n]};
+}
+
+namespace {
+
+int RankOf(std::uint16_t item) { return item >> kRankShift; }
+
+// The lowest set bit of x. REQUIRES: x != 0.
+int LowestBit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return __builtin_ctzll(x);
+#else
+  return std::countr_zero(x);
+#endif
+}
+
+// The highest set bit of x. REQUIRES: x != 0.
+int HighestBit(std::uint64_t x) {
+#if defined(__GNUC__)
+  return 63 - __builtin_clzll(x);
+#else
+  return 63 - std::countl_zero(x);
+#endif
+}
+
+// ---- Ranking
+
+// The quick check of a list in order looks at neighbours only: with d the
+// first key less the second, they start a new class when d lies above the
+// comparison's tolerance, FloatsBefore; the check holds when every d lies
+// above kApart or within kNear of 0 (a NaN fails it). Then the keys of a
+// class (at most 64, so at most 63 steps of kNear each) span less than a
+// quarter of the tolerance, and a key of one class lies below every key of
+// an earlier one by more than kApart less two such spans, still above the
+// tolerance: the classes answer every comparison. (A float difference
+// rounds by a relative 2^-24 at most, far within these margins.)
+constexpr float kNear = 0.0001f / 256;
+constexpr float kApart = 0.00016f;
+
+}  // namespace
+
+// Bit t of starts: keys[t] starts a class; of breaks: keys[t - 1], keys[t]
+// fail the check. REQUIRES: keys[n .. n + 2] readable.
+void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
+  starts = breaks = 0;
+  for (int t = 1; t < n; ++t) {
+    const float d = keys[t - 1] - keys[t];
+    starts |= std::uint64_t{FloatsBefore(keys[t - 1], keys[t])} << t;
+    breaks |= std::uint64_t{!(d > kApart || std::fabs(d) <= kNear)} << t;
+  }
+}
+
+#if defined(__SSE2__)
+// The same, four keys at a time, with the same float operations.
+void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
+  const __m128 tolerance = _mm_set1_ps(0.0001f);
+  const __m128 apart = _mm_set1_ps(kApart);
+  const __m128 near = _mm_set1_ps(kNear);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  std::uint64_t next = 0, failed = 0;
+  for (int t = 1; t < n; t += 4) {
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(keys + t - 1), _mm_loadu_ps(keys + t));
+    const __m128 ok = _mm_or_ps(_mm_cmpgt_ps(d, apart), _mm_cmple_ps(_mm_and_ps(d, magnitude), near));
+    next |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(d, tolerance)))} << t;
+    failed |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(ok)) ^ 0xfu} << t;
+  }
+  starts = next;
+  breaks = failed;
+}
+#endif
+
+namespace {
+
+void RunMasks(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {
+#if defined(__SSE2__)
+  RunMasksVector(keys, n, starts, breaks);
+#else
+  RunMasksPlain(keys, n, starts, breaks);
+#endif
+  const std::uint64_t inside = (std::uint64_t{2} << (n - 1)) - 2;  // bits 1 .. n - 1
+  starts &= inside;
+  breaks &= inside;
+}
+
+// Any list in order, class by class: a key joins the class of the key
+// before it while the class's keys still span at most the tolerance, else it
+// starts the next class. False when a key is NaN or is not below every key
+// of the previous class by more than the tolerance (out of order, or a chain
+// of keys each within the tolerance of the next). Why the classes then
+// answer every comparison: within a class the rounded difference of two
+// keys lies within the rounded span (rounding keeps order); across classes,
+// the difference from a key of an earlier class is at least that from the
+// lowest key of the class just before, since the classes are in order.
+bool SpanStarts(const float* keys, int n, std::uint64_t& starts) {
+  float high = keys[0], low = high;
+  float previousLow = 0.0f;  // of the class before, once there is one
+  if (high != high) return false;
+  bool first = true;
+  starts = 0;
+  for (int t = 1; t < n; ++t) {
+    const float key = keys[t];
+    if (key != key) return false;
+    const float newHigh = key > high ? key : high;
+    const float newLow = key < low ? key : low;
+    if (!FloatsBefore(newHigh, newLow)) {
+      high = newHigh;
+      low = newLow;
+    } else {
+      if (!FloatsBefore(low, key)) return false;
+      previousLow = low;
+      first = false;
+      high = low = key;
+      starts |= std::uint64_t{1} << t;
+    }
+    if (!first && !FloatsBefore(previousLow, key)) return false;
+  }
+  return true;
+}
+
+// kInclusiveCounts[b][t]: the set bits of b at t and below.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> InclusiveCounts() {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    int count = 0;
+    for (int t = 0; t < 8; ++t) table[b][t] = static_cast<std::uint8_t>(count += (b >> t) & 1);
+  }
+  return table;
+}
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kInclusiveCounts = InclusiveCounts();
+
+// The items of a list ranked in its own order; returns the number of
+// classes. REQUIRES: room for the items up to the next multiple of 8.
+int WriteItemsInListOrder(std::uint64_t starts, int n, std::uint16_t* items) {
+  int rank = 0;
+  for (int t = 0; t < n; t += 8) {
+    const auto bits = static_cast<unsigned>((starts >> t) & 0xff);
+#if defined(__SSE2__)
+    const __m128i counts = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kInclusiveCounts[bits].data())), _mm_setzero_si128());
+    const __m128i ranks = _mm_add_epi16(counts, _mm_set1_epi16(static_cast<short>(rank)));
+    const __m128i positions = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(static_cast<short>(t)));
+    const __m128i block = _mm_or_si128(_mm_slli_epi16(ranks, kRankShift), positions);
+    std::memcpy(items + t, &block, sizeof block);
+#else
+    for (int u = 0; u < 8; ++u) items[t + u] = static_cast<std::uint16_t>((rank + kInclusiveCounts[bits][u]) << kRankShift | (t + u));
+#endif
+    rank += kInclusiveCounts[bits][7];
+  }
+  return rank + 1;
+}
+
+// The items of a list ranked in a sorted order, order[t] the position of its
+// t-th key; returns the number of classes.
+int WriteItemsInOrder(std::uint64_t starts, int n, const std::uint8_t* order, std::uint16_t* items) {
+  int rank = 0;
+  for (int t = 0; t < n; ++t) {
+    rank += static_cast<int>((starts >> t) & 1);
+    items[order[t]] = static_cast<std::uint16_t>(rank << kRankShift | order[t]);
+  }
+  return rank + 1;
+}
+
+// ---- The quicksort on items
+
+}  // namespace
+
+// Bits b = 0 .. count - 1 for the items at[b]: of those whose rank is p or
+// more (not before a pivot of rank p), and of those whose rank is p or less
+// (not after it).
+void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                    std::uint64_t& notAfter) {
+  notBefore = notAfter = 0;
+  for (int b = 0; b < count; ++b) {
+    notBefore |= std::uint64_t{RankOf(at[b]) >= p} << b;
+    notAfter |= std::uint64_t{RankOf(at[b]) <= p} << b;
+  }
+}
+
+#if defined(__SSE2__)
+// The same, sixteen items at a time; ranks stay below 64, so an item is a
+// positive 16-bit number and compares as one. REQUIRES: the items up to the
+// next multiple of 16 readable.
+void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                     std::uint64_t& notAfter) {
+  const __m128i belowLow = _mm_set1_epi16(static_cast<short>((p << kRankShift) - 1));
+  const __m128i aboveHigh = _mm_set1_epi16(static_cast<short>((p + 1) << kRankShift));
+  std::uint64_t l = 0, r = 0;
+  auto chunk = [&](int b) {
+    __m128i v0, v1;
+    std::memcpy(&v0, at + b, sizeof v0);
+    std::memcpy(&v1, at + b + 8, sizeof v1);
+    const auto lb = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpgt_epi16(v0, belowLow), _mm_cmpgt_epi16(v1, belowLow))));
+    const auto rb = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpgt_epi16(aboveHigh, v0), _mm_cmpgt_epi16(aboveHigh, v1))));
+    l |= std::uint64_t{lb} << b;
+    r |= std::uint64_t{rb} << b;
+  };
+  chunk(0);
+  if (count > 16) chunk(16);
+  if (count > 32) chunk(32);
+  if (count > 48) chunk(48);
+  const std::uint64_t used = (std::uint64_t{1} << count) - 1;
+  notBefore = l & used;
+  notAfter = r & used;
+}
+#endif
+
+namespace {
+
+void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
+#if defined(__SSE2__)
+  StopMasksVector(at, count, p, notBefore, notAfter);
+#else
+  StopMasksPlain(at, count, p, notBefore, notAfter);
+#endif
+}
+
+// The larger-ranked of two items second, without a branch.
+void Order(std::uint16_t& a, std::uint16_t& b) {
+  const auto flip = static_cast<std::uint16_t>(-static_cast<int>(RankOf(a) > RankOf(b)) & (a ^ b));
+  a ^= flip;
+  b ^= flip;
+}
+
+}  // namespace
+
+// A part of 2 to 7 items left by a partition: the quicksort sorts it by
+// insertion, which on ranks is a stable sort.
+void SortLeafPlain(std::uint16_t* a, int s) {
+  for (int k = 1; k < s; ++k) {
+    for (int m = k - 1; m >= 0 && RankOf(a[m]) > RankOf(a[m + 1]); --m) std::swap(a[m], a[m + 1]);
+  }
+}
+
+#if defined(__SSE2__)
+template <int R>
+__m128i RotateLanes(__m128i v) {
+  return _mm_or_si128(_mm_srli_si128(v, 2 * R), _mm_slli_si128(v, 16 - 2 * R));
+}
+
+// The same without a branch: each item's place is the number of items
+// before it in order of (rank, place), counted over the eight lanes turned
+// round. The lanes past the part count as last: all go to place s, the
+// lane at s last, so that it keeps what it holds. REQUIRES: the 8 items from
+// a readable and writable.
+void SortLeafVector(std::uint16_t* a, int s) {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i items;
+  std::memcpy(&items, a, sizeof items);
+  const __m128i outside = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(s)));
+  const __m128i key = _mm_or_si128(_mm_or_si128(_mm_and_si128(items, _mm_set1_epi16(static_cast<short>(0xff00))), lanes),
+                                   _mm_andnot_si128(outside, _mm_set1_epi16(0x7fff)));
+  __m128i place = _mm_setzero_si128();
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<1>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<2>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<3>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<4>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<5>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<6>(key)));
+  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<7>(key)));
+  alignas(16) std::uint16_t places[8];
+  alignas(16) std::uint16_t held[8];
+  std::memcpy(places, &place, sizeof places);
+  std::memcpy(held, &items, sizeof held);
+  a[places[7]] = held[7];
+  a[places[6]] = held[6];
+  a[places[5]] = held[5];
+  a[places[4]] = held[4];
+  a[places[3]] = held[3];
+  a[places[2]] = held[2];
+  a[places[1]] = held[1];
+  a[places[0]] = held[0];
+}
+#endif
+
+namespace {
+
+void SortLeaf(std::uint16_t* a, int s) {
+#if defined(__SSE2__)
+  SortLeafVector(a, s);
+#else
+  SortLeafPlain(a, s);
+#endif
+}
+
+// Bit t: the item at t has a higher rank than the one at t + 1, for t <
+// n - 1. REQUIRES: the 8 items after the n readable.
+std::uint64_t Descents(const std::uint16_t* a, int n) {
+  std::uint64_t descents = 0;
+#if defined(__SSE2__)
+  const __m128i rankBits = _mm_set1_epi16(static_cast<short>(0xff00));
+  for (int t = 0; t < n - 1; t += 8) {
+    __m128i here, next;
+    std::memcpy(&here, a + t, sizeof here);
+    std::memcpy(&next, a + t + 1, sizeof next);
+    const __m128i higher = _mm_cmpgt_epi16(_mm_and_si128(here, rankBits), _mm_and_si128(next, rankBits));
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(higher, _mm_setzero_si128())));
+    descents |= std::uint64_t{bits} << t;
+  }
+#else
+  for (int t = 0; t < n - 1; ++t) descents |= std::uint64_t{RankOf(a[t]) > RankOf(a[t + 1])} << t;
+#endif
+  return descents & ((std::uint64_t{1} << (n - 1)) - 1);
+}
+
+// Shuffle on the items: the same draws and exchanges, with the exchanges'
+// places worked out first, four at a time where the vector unit can:
+// floor(r / d) is the truncated float quotient, since r / d lies at least
+// 1 / d, a relative 1 / r > 2^-15, below the next integer, and a float
+// quotient is off by a relative 2^-24 at most.
+void ShuffleItems(std::uint16_t* a, int n) {
+  std::int16_t draws[kRankedMax + 3];
+  IRands(draws, n - 1);
+  std::int32_t places[kRankedMax + 3];
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+  for (; i + 4 <= n - 1; i += 4) {
+    const __m128i r =
+        _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(draws + i)), _mm_setzero_si128());
+    const __m128i at = _mm_add_epi32(_mm_set1_epi32(i), steps);
+    const __m128i d = _mm_sub_epi32(_mm_set1_epi32(n), at);
+    const __m128 rf = _mm_cvtepi32_ps(r);
+    const __m128 df = _mm_cvtepi32_ps(d);
+    const __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(rf, df)));
+    const __m128i remainder = _mm_cvttps_epi32(_mm_sub_ps(rf, _mm_mul_ps(q, df)));
+    const __m128i place = _mm_add_epi32(at, remainder);
+    std::memcpy(places + i, &place, sizeof place);
+  }
+#endif
+  for (; i < n - 1; ++i) places[i] = i + static_cast<int>(DrawModulo(static_cast<unsigned>(draws[i]), static_cast<unsigned>(n - i)));
+  for (int k = 0; k < n - 1; ++k) {
+    const std::uint16_t held = a[k];
+    a[k] = a[places[k]];
+    a[places[k]] = held;
+  }
+}
+
+// A range [lo, hi) in one 32-bit word: stored and loaded whole, so that a
+// range pushed just before it is popped comes straight from the store.
+struct Range {
+  std::uint32_t bounds;
+  int lo() const { return static_cast<int>(bounds & 0xffff); }
+  int hi() const { return static_cast<int>(bounds >> 16); }
+};
+
+// The work of one sort: its items, the pending ranges of more than 7 items
+// (disjoint, so at most n / 8), and the parts of 2 to 7 items left (at most
+// n / 2), which are sorted last: nothing else touches them.
+struct RankedSort {
+  std::uint16_t* a;
+  Range pending[kRankedMax / 8 + 1];
+  int pendingCount = 0;
+  Range leaves[kRankedMax / 2 + 1];
+  int leafCount = 0;
+
+  // Without a branch on the size, which the data decide.
+  void Add(int lo, int hi) {
+    const Range range{static_cast<std::uint32_t>(lo | hi << 16)};
+    pending[pendingCount] = range;
+    pendingCount += hi - lo > 7;
+    leaves[leafCount] = range;
+    leafCount += (hi - lo >= 2) & (hi - lo <= 7);
+  }
+};
+
+// One partition step of QuickSort on the items of [lo, hi), hi - lo > 7, as
+// the quicksort takes it: the median of three, the scans and their
+// exchanges, the pivot put in its place; a range whose items all have one
+// rank takes its known order at once. The stops of the scans come from
+// masks: until the scans meet, the k-th stop of the left scan is the k-th
+// item from the left that is not before the pivot, of the right scan the
+// k-th from the right that is not after it.
+void PartitionRanked(RankedSort& sort, int lo, int hi) {
+  std::uint16_t* a = sort.a;
+  const int s = hi - lo;
+  const int mid = lo + s / 2;
+  const std::uint16_t moved = a[lo];
+  std::uint16_t pivot = a[mid], first = a[lo + 1], last = a[hi - 1];
+  Order(first, last);
+  Order(pivot, last);
+  Order(first, pivot);
+  // Bit b stands for the item at lo + 1 + b; the sentinels at lo + 1 and
+  // hi - 1 stop the scans that pass everything else. The masks are taken
+  // before the three places the median of three changes are stored, and
+  // those bits put right: a wide load of items just stored one by one would
+  // wait for the stores to reach the cache.
+  const int p = RankOf(pivot);
+  std::uint64_t notBefore, notAfter;
+  StopMasks(a + lo + 1, s - 1, p, notBefore, notAfter);
+  const int midBit = mid - lo - 1;
+  const std::uint64_t changed = std::uint64_t{1} | std::uint64_t{1} << midBit | std::uint64_t{1} << (s - 2);
+  notBefore = (notBefore & ~changed) | std::uint64_t{RankOf(first) >= p} | std::uint64_t{RankOf(moved) >= p} << midBit |
+              std::uint64_t{RankOf(last) >= p} << (s - 2);
+  notAfter = (notAfter & ~changed) | std::uint64_t{RankOf(first) <= p} | std::uint64_t{RankOf(moved) <= p} << midBit |
+             std::uint64_t{RankOf(last) <= p} << (s - 2);
+  a[mid] = moved;
+  a[lo] = pivot;
+  a[lo + 1] = first;
+  a[hi - 1] = last;
+  if ((notBefore & notAfter) == (std::uint64_t{1} << (s - 1)) - 1) {
+    // All of one rank, so the median of three exchanged nothing.
+    const EqualRangeOrder order = OrderOfEqualRange(s);
+    if (order.swaps != nullptr) {
+      a[mid] = pivot;
+      a[lo] = moved;
+      using std::swap;
+      for (std::int32_t k = 0; k < order.count; ++k) swap(a[lo + order.swaps[k][0]], a[lo + order.swaps[k][1]]);
+      return;
+    }
+  }
+  // The stops not yet taken: the left scan's next is the lowest bit, the
+  // right scan's the highest. The sentinels' bits are never taken.
+  std::uint64_t lefts = notBefore & ~std::uint64_t{1};
+  std::uint64_t rights = notAfter & ((std::uint64_t{1} << (s - 2)) - 1);
+  std::uint16_t* at = a + lo + 1;
+  int i = 0;  // the last stops, as bits of notBefore
+  int j = s - 2;
+  for (;;) {
+    const int left = LowestBit(lefts);
+    const int right = HighestBit(rights);
+    if (left >= right) {
+      // A scan also stops where the other made its last exchange, on the
+      // item left there. Both at one item: it is exchanged with itself, and
+      // each scan stops at once on the next item, which the other passed.
+      const int leftStop = std::min(left, j);
+      const int rightStop = std::max(right, i);
+      const int met = leftStop == rightStop;
+      i = leftStop + met;
+      j = rightStop - met;
+      break;
+    }
+    const std::uint16_t held = at[left];
+    at[left] = at[right];
+    at[right] = held;
+    lefts &= lefts - 1;
+    rights ^= std::uint64_t{1} << right;
+    i = left;
+    j = right;
+  }
+  a[lo] = at[j];
+  at[j] = pivot;
+  sort.Add(lo, lo + 1 + j);
+  sort.Add(lo + 1 + i, hi);
+}
+
+}  // namespace
+
+int RankKeys(float* keys, int n, std::uint16_t* items) {
+  keys[n] = keys[n + 1] = keys[n + 2] = keys[n - 1];
+  std::uint64_t starts, breaks;
+  RunMasks(keys, n, starts, breaks);
+  if (breaks == 0) return WriteItemsInListOrder(starts, n, items);
+  // Out of order, or too close to the margins of the quick check: the keys
+  // are put in order first, by insertion from the first key that failed,
+  // which a list with a few changed keys passes through quickly, and then
+  // checked again, or else class by class.
+  float sorted[kRankedMax + 3];
+  std::uint8_t order[kRankedMax];
+  const int first = LowestBit(breaks) - 1;
+  for (int t = 0; t < first; ++t) {
+    sorted[t] = keys[t];
+    order[t] = static_cast<std::uint8_t>(t);
+  }
+  for (int t = first; t < n; ++t) {
+    const float key = keys[t];
+    int m = t;
+    for (; m > 0 && FloatsAfter(sorted[m - 1], key); --m) {
+      sorted[m] = sorted[m - 1];
+      order[m] = order[m - 1];
+    }
+    sorted[m] = key;
+    order[m] = static_cast<std::uint8_t>(t);
+  }
+  sorted[n] = sorted[n + 1] = sorted[n + 2] = sorted[n - 1];
+  RunMasks(sorted, n, starts, breaks);
+  if (breaks == 0 || SpanStarts(sorted, n, starts)) return WriteItemsInOrder(starts, n, order, items);
+  return 0;
+}
+
+void SortRanked(std::uint16_t* items, int n, int classes) {
+  if (classes == n) {
+    // Every rank once: every order the sort could reach is the one by rank,
+    // whatever the shuffle did; only its draws are made.
+    std::int16_t draws[kRankedMax];
+    IRands(draws, n - 1);
+    std::uint16_t sorted[kRankedMax];
+    for (int k = 0; k < n; ++k) sorted[RankOf(items[k])] = items[k];
+    std::memcpy(items, sorted, n * sizeof *items);
+    return;
+  }
+  std::memset(items + n, 0, kRankedPadding * sizeof *items);
+  ShuffleItems(items, n);
+  RankedSort sort;
+  sort.a = items;
+  sort.Add(0, n);
+  while (sort.pendingCount > 0) {
+    const Range range = sort.pending[--sort.pendingCount];
+    PartitionRanked(sort, range.lo(), range.hi());
+  }
+  // Most parts left are in order already: only those with an item of
+  // higher rank before one of lower rank are sorted.
+  const std::uint64_t descents = Descents(items, n);
+  int unsorted = 0;
+  for (int k = 0; k < sort.leafCount; ++k) {
+    const Range leaf = sort.leaves[k];
+    sort.leaves[unsorted] = leaf;
+    unsorted += (descents >> leaf.lo() & ((std::uint64_t{1} << (leaf.hi() - leaf.lo() - 1)) - 1)) != 0;
+  }
+  for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo(), sort.leaves[k].hi() - sort.leaves[k].lo());
 }
 
 }  // namespace evo_qsort_detail

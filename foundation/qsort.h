@@ -4,7 +4,7 @@
 // every step of both; they are followed exactly, comparison argument order
 // included. Elements are only ever exchanged, with std::swap or a swap of
 // their own type found beside it, so records that own storage move intact
-// and nothing is duplicated or released.
+// and nothing is duplicated or released; the one exception is below.
 //
 // The sort asks a comparison only two questions: does a come before b,
 // cmp(a, b) < 0, and does it come after, cmp(a, b) > 0. A comparison object
@@ -15,11 +15,21 @@
 // a comparison that gives its float Key, as ByFloatMember does, a range whose
 // elements all compare equal takes at once the order that sorting it step
 // by step would give, worked out once for each length.
+//
+// A list of 8 to 64 trivially copyable elements with a float Key whose keys
+// fall into classes (keys of one class compare equal, every key of a class
+// comes before every key of the next) is sorted through their ranks: the
+// same draws, comparison outcomes and order, worked out on 16-bit items,
+// after which the elements are copied into their places (the exception to
+// exchanging them). A list with a chain of keys each within the tolerance of
+// the next, or a NaN, takes the quicksort on the elements themselves.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/evocore.h"
@@ -127,6 +137,59 @@ struct EqualRangeOrder {
   std::int32_t count;
 };
 EqualRangeOrder OrderOfEqualRange(int n);
+
+// Lists of 8 to 64 elements that are copied as bytes, compared by their
+// float Key, are most often made of a few classes of keys: keys of one class
+// compare equal, every key of a class comes before every key of the next.
+// Their sort then needs only each element's class, its rank: the shuffle
+// and the partitions are followed on 16-bit items (rank << kRankShift |
+// the element's position), finding the stops of the scans with masks, and
+// the insertion sorts of the parts of 7 or fewer left, which on ranks are
+// stable sorts, are done without a branch and only where a rank descends.
+// Below 8 elements the quicksort is one insertion sort; up to 64 the stops
+// of any range fit one 64-bit mask.
+constexpr int kRankedMin = 8;
+constexpr int kRankedMax = 64;
+constexpr int kRankShift = 8;
+constexpr std::uint16_t kIndexMask = 0xff;
+// Room for the items: the vector steps read up to 16 items past the last.
+constexpr int kRankedPadding = 16;
+constexpr int kRankedRoom = kRankedMax + kRankedPadding;
+
+// Ranks the n keys (kRankedMin <= n <= kRankedMax) and writes the items of
+// the list to items[0 .. n - 1]; returns the number of classes, or 0 when
+// the keys are not made of classes (a NaN, or a chain of keys each within
+// the tolerance of the next) and no rank answers the comparisons. REQUIRES:
+// room for 3 more keys after the n, which it uses.
+int RankKeys(float* keys, int n, std::uint16_t* items);
+
+// Shuffles and sorts the n items of a list with that many classes as evoQSort
+// would shuffle and sort its elements, with the same draws. REQUIRES: items
+// has kRankedRoom elements.
+void SortRanked(std::uint16_t* items, int n, int classes);
+
+// The steps of SortRanked that have a plain form and, where the processor
+// has SSE2, a vector form with the same results; declared here so that
+// tests compare the two.
+//
+// Of n keys in order (kRankedMin <= n <= 64, keys[n .. n + 2] readable): bit
+// t of starts where keys[t] is below keys[t - 1] by more than the tolerance,
+// bit t of breaks where the pair fails the quick check of a list of classes.
+void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks);
+// Of count items (1 <= count <= 63, readable up to the next multiple of 16):
+// bit b of notBefore where the rank of at[b] is p or more, of notAfter where
+// it is p or less.
+void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                    std::uint64_t& notAfter);
+// Sorts s items (2 <= s <= 7) by rank, stably; the vector form reads and
+// writes 8 items.
+void SortLeafPlain(std::uint16_t* a, int s);
+#if defined(__SSE2__)
+void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks);
+void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                     std::uint64_t& notAfter);
+void SortLeafVector(std::uint16_t* a, int s);
+#endif
 
 // Sorts a range whose n elements all compare equal, if its order is known.
 template <typename T>
@@ -294,6 +357,26 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
   }
 }
 
+namespace evo_qsort_detail {
+
+// evoQSort through ranks, when the keys of the list are made of classes;
+// false, with nothing drawn or moved, when they are not.
+template <typename Compare, typename T>
+bool SortByRanks(T* base, int n) {
+  float keys[kRankedMax + 3];
+  for (int k = 0; k < n; ++k) keys[k] = Compare::Key(&base[k]);
+  std::uint16_t items[kRankedRoom];
+  const int classes = RankKeys(keys, n, items);
+  if (classes == 0) return false;
+  SortRanked(items, n, classes);
+  alignas(T) unsigned char sorted[kRankedMax * sizeof(T)];
+  for (int k = 0; k < n; ++k) std::memcpy(sorted + k * sizeof(T), &base[items[k] & kIndexMask], sizeof(T));
+  std::memcpy(static_cast<void*>(base), sorted, n * sizeof(T));
+  return true;
+}
+
+}  // namespace evo_qsort_detail
+
 // Shuffle, then sort, larger values first with the system's comparisons.
 template <typename T, typename Compare>
 void evoQSort(T* base, std::int16_t count, Compare cmp) {
@@ -303,6 +386,12 @@ void evoQSort(T* base, std::int16_t count, Compare cmp) {
     if (IRand() % 2 != 0) swap(base[0], base[1]);
     if (evo_qsort_detail::After(cmp, &base[0], &base[1])) swap(base[0], base[1]);
     return;
+  }
+  if constexpr (std::is_trivially_copyable_v<T> && requires { Compare::Key(base); }) {
+    if (count >= evo_qsort_detail::kRankedMin && count <= evo_qsort_detail::kRankedMax &&
+        evo_qsort_detail::SortByRanks<Compare>(base, count)) {
+      return;
+    }
   }
   Shuffle(base, count);
   QuickSort(base, count, cmp);

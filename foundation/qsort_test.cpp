@@ -205,44 +205,125 @@ float Anything(std::mt19937& g) {
   }
 }
 
+// Classes a hundredth apart whose keys differ by a few units in the last
+// place, as running means of the same payoffs taken in another order give.
+float NearTies(std::mt19937& g) {
+  return 1.0f - 0.01f * static_cast<float>(g() % 6) + 1.2e-7f * static_cast<float>(g() % 3);
+}
+// Classes whose keys spread over most of the tolerance, and apart by little
+// more than it: lists that need the keys compared class by class.
+float WideTies(std::mt19937& g) {
+  return 1.0f + 0.00025f * static_cast<float>(g() % 5) + 0.00004f * static_cast<float>(g() % 3);
+}
+// Keys that all differ by far more than the tolerance: every sort gives the
+// one order.
+float Distinct(std::mt19937& g) { return static_cast<float>(g() % 100000) / 64.0f; }
+
+// How a list of drawn values is laid out before its sort: as drawn; in
+// order, as the partner lists are after their last sort; or in order with a
+// few keys changed since.
+enum class Layout { kDrawn, kInOrder, kFewChanged };
+
+std::vector<Tagged> LaidOut(std::vector<Tagged> values, Layout layout, std::mt19937& g) {
+  if (layout == Layout::kDrawn) return values;
+  std::stable_sort(values.begin(), values.end(), [](const Tagged& a, const Tagged& b) { return a.value > b.value; });
+  if (layout == Layout::kFewChanged && !values.empty()) {
+    const int changes = 1 + static_cast<int>(g() % 3);
+    for (int c = 0; c < changes; ++c) values[g() % values.size()].value = values[g() % values.size()].value + 0.5f;
+  }
+  for (int k = 0; k < static_cast<int>(values.size()); ++k) values[k].tag = k;
+  return values;
+}
+
 TEST(QSortTest, SameOrderAndDrawsAsThePlainReference) {
   using Pattern = float (*)(std::mt19937&);
-  const Pattern patterns[] = {Ties,        Chains,         Negatives, MostlyInitial,
-                              NearlyEqual, MostlyInfinite, Anything};
+  const Pattern patterns[] = {Ties,           Chains,   Negatives, MostlyInitial, NearlyEqual,
+                              MostlyInfinite, Anything, NearTies,  WideTies,      Distinct};
+  // Every size up to 200, so each side of the ranked sort's limits (8 and
+  // 64 elements) and every partition size below them; then larger lists.
   std::vector<int> counts;
   for (int n = 0; n <= 200; ++n) counts.push_back(n);
   for (int n = 233; n < 2000; n += 97) counts.push_back(n);
   counts.push_back(2000);
   std::mt19937 g(12345);
   for (int n : counts) {
-    for (int p = 0; p < 7; ++p) {
-      std::vector<Tagged> values(static_cast<std::size_t>(n));
-      for (int k = 0; k < n; ++k) values[k] = {patterns[p](g), k};
-      const auto seed = static_cast<std::int16_t>(g() % 30000);
-      std::vector<Tagged> expected = values;
-      const int expectedDraws = CountDraws([&] { ReferenceSort(expected); }, seed);
-      // Through the comparison's full result, and through its own answers
-      // and its key, which open the faster paths.
-      std::vector<Tagged> actual = values;
-      const int draws = CountDraws(
-          [&] {
-            evoQSort(actual.data(), static_cast<std::int16_t>(n),
-                     [](const Tagged* a, const Tagged* b) { return CompareFloats(a->value, b->value); });
-          },
-          seed);
-      std::vector<Tagged> byMember = values;
-      EXPECT_EQ(CountDraws([&] { evoQSort(byMember.data(), static_cast<std::int16_t>(n), ByFloatMember<&Tagged::value>{}); },
-                           seed),
-                expectedDraws);
-      EXPECT_EQ(draws, expectedDraws) << n;
-      std::vector<int> expectedTags, actualTags, byMemberTags;
-      for (const Tagged& t : expected) expectedTags.push_back(t.tag);
-      for (const Tagged& t : actual) actualTags.push_back(t.tag);
-      for (const Tagged& t : byMember) byMemberTags.push_back(t.tag);
-      ASSERT_EQ(actualTags, expectedTags) << "n = " << n << ", pattern " << p;
-      ASSERT_EQ(byMemberTags, expectedTags) << "n = " << n << ", pattern " << p << ", by member";
+    for (int p = 0; p < static_cast<int>(std::size(patterns)); ++p) {
+      for (Layout layout : {Layout::kDrawn, Layout::kInOrder, Layout::kFewChanged}) {
+        if (n > 200 && layout != Layout::kDrawn) continue;
+        std::vector<Tagged> drawn(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) drawn[k] = {patterns[p](g), k};
+        const std::vector<Tagged> values = LaidOut(drawn, layout, g);
+        const auto seed = static_cast<std::int16_t>(g() % 30000);
+        std::vector<Tagged> expected = values;
+        const int expectedDraws = CountDraws([&] { ReferenceSort(expected); }, seed);
+        // Through the comparison's full result, and through its own answers
+        // and its key, which open the faster paths.
+        std::vector<Tagged> actual = values;
+        const int draws = CountDraws(
+            [&] {
+              evoQSort(actual.data(), static_cast<std::int16_t>(n),
+                       [](const Tagged* a, const Tagged* b) { return CompareFloats(a->value, b->value); });
+            },
+            seed);
+        std::vector<Tagged> byMember = values;
+        EXPECT_EQ(CountDraws([&] { evoQSort(byMember.data(), static_cast<std::int16_t>(n), ByFloatMember<&Tagged::value>{}); },
+                             seed),
+                  expectedDraws);
+        EXPECT_EQ(draws, expectedDraws) << n;
+        std::vector<int> expectedTags, actualTags, byMemberTags;
+        for (const Tagged& t : expected) expectedTags.push_back(t.tag);
+        for (const Tagged& t : actual) actualTags.push_back(t.tag);
+        for (const Tagged& t : byMember) byMemberTags.push_back(t.tag);
+        const auto where = ::testing::Message() << "n = " << n << ", pattern " << p << ", layout " << static_cast<int>(layout);
+        ASSERT_EQ(actualTags, expectedTags) << where;
+        ASSERT_EQ(byMemberTags, expectedTags) << where << ", by member";
+      }
     }
   }
 }
+
+#if defined(__SSE2__)
+// The vector forms of the ranked sort's steps against their plain forms, on
+// inputs that reach every lane and chunk.
+TEST(RankedStepsTest, VectorFormsGiveThePlainResults) {
+  std::mt19937 g(777);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int classes = 1 + static_cast<int>(g() % 8);
+    std::uint16_t items[evo_qsort_detail::kRankedRoom] = {};
+    for (int k = 0; k < evo_qsort_detail::kRankedMax; ++k) {
+      items[k] = static_cast<std::uint16_t>((g() % classes) << evo_qsort_detail::kRankShift | k);
+    }
+    const int count = 1 + static_cast<int>(g() % 63);
+    const int p = static_cast<int>(g() % classes);
+    std::uint64_t plainBefore, plainAfter, vectorBefore, vectorAfter;
+    evo_qsort_detail::StopMasksPlain(items, count, p, plainBefore, plainAfter);
+    evo_qsort_detail::StopMasksVector(items, count, p, vectorBefore, vectorAfter);
+    ASSERT_EQ(vectorBefore, plainBefore) << trial;
+    ASSERT_EQ(vectorAfter, plainAfter) << trial;
+
+    const int s = 2 + static_cast<int>(g() % 6);
+    std::uint16_t plain[16], vector[16];
+    std::copy(items, items + 16, plain);
+    std::copy(items, items + 16, vector);
+    evo_qsort_detail::SortLeafPlain(plain, s);
+    evo_qsort_detail::SortLeafVector(vector, s);
+    ASSERT_TRUE(std::equal(plain, plain + 16, vector)) << trial;
+    std::stable_sort(items, items + s, [](std::uint16_t a, std::uint16_t b) { return (a >> 8) < (b >> 8); });
+    ASSERT_TRUE(std::equal(items, items + 16, plain)) << trial;
+
+    const int n = evo_qsort_detail::kRankedMin + static_cast<int>(g() % (64 - evo_qsort_detail::kRankedMin + 1));
+    float keys[64 + 3];
+    for (int k = 0; k < n; ++k) keys[k] = trial % 3 == 0 ? NearTies(g) : trial % 3 == 1 ? WideTies(g) : Anything(g);
+    std::sort(keys, keys + n, std::greater<float>());
+    keys[n] = keys[n + 1] = keys[n + 2] = keys[n - 1];
+    std::uint64_t plainStarts, plainBreaks, vectorStarts, vectorBreaks;
+    evo_qsort_detail::RunMasksPlain(keys, n, plainStarts, plainBreaks);
+    evo_qsort_detail::RunMasksVector(keys, n, vectorStarts, vectorBreaks);
+    const std::uint64_t inside = (std::uint64_t{2} << (n - 1)) - 2;
+    ASSERT_EQ(vectorStarts & inside, plainStarts & inside) << trial;
+    ASSERT_EQ(vectorBreaks & inside, plainBreaks & inside) << trial;
+  }
+}
+#endif
 
 }  // namespace

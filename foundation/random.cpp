@@ -49,6 +49,15 @@ constexpr RandomTable SeededWithOne() {
   return words;
 }
 
+// IRand's value of the draw that made word w: (w >> 1) * 32767 >> 31, the
+// truncated product of DRand and 32767, without a 64-bit product. With
+// x = w >> 1 = q * 2^16 + r, it is floor(q + r / 2^16 - x / 2^31), which is
+// q, less 1 when r / 2^16 < x / 2^31.
+inline std::int16_t DrawnInteger(std::uint32_t w) {
+  const std::uint32_t x = w >> 1;
+  return static_cast<std::int16_t>((x >> 16) - ((x & 0xffffu) << 15 < x));
+}
+
 // Seeding is a whole number of turns of the table, so the positions after it
 // are the starting ones.
 int front = kSeparation;
@@ -78,25 +87,26 @@ std::int16_t IRand() {
 }
 
 void IRands(std::int16_t* out, std::int32_t count) {
-  // Draw after draw, in runs that end where the front or the rear index
-  // wraps around, so that the loop inside needs no test of the indices.
-  std::int32_t done = 0;
-  while (done < count) {
-    const int room = kWords - (front > rear ? front : rear);
-    const int run = count - done < room ? count - done : room;
-    for (int k = 0; k < run; ++k) {
-      const std::uint32_t sum = Word(Rstate[front + k]) + Word(Rstate[rear + k]);
-      Rstate[front + k] = static_cast<std::int32_t>(sum);
-      // drawn * 32767 / 2^31 in integers is the truncated product of IRand.
-      const std::uint64_t drawn = (sum >> 1) & 0x7fffffff;
-      out[done + k] = static_cast<std::int16_t>((drawn * 32767) >> 31);
-    }
-    done += run;
-    front += run;
-    rear += run;
-    if (front == kWords) front = 0;
-    if (rear == kWords) rear = 0;
+  // Draw after draw as Draw makes them. The word at the rear is the one the
+  // draw three before made (or, for the first three, the table's), so the
+  // last three words made are kept at hand instead of read again, and only
+  // the front index moves, wrapped by selection rather than by a branch.
+  if (count <= 0) return;
+  int f = front;
+  std::uint32_t lag0 = Word(Rstate[rear]);
+  std::uint32_t lag1 = Word(Rstate[rear == kWords - 1 ? 0 : rear + 1]);
+  std::uint32_t lag2 = Word(Rstate[rear >= kWords - 2 ? rear + 2 - kWords : rear + 2]);
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::uint32_t sum = Word(Rstate[f]) + lag0;
+    Rstate[f] = static_cast<std::int32_t>(sum);
+    out[k] = DrawnInteger(sum);
+    lag0 = lag1;
+    lag1 = lag2;
+    lag2 = sum;
+    f = f == kWords - 1 ? 0 : f + 1;
   }
+  front = f;
+  rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
 }
 
 std::int16_t Getptr() { return static_cast<std::int16_t>(front); }

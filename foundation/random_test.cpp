@@ -1,6 +1,7 @@
 #include "foundation/random.h"
 
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,32 @@ TEST(RandomTest, BatchDrawsAreTheSingleDraws) {
   Rstate[0] = 0;
   IRands(batch, 1);
   EXPECT_EQ(batch[0], 32766);
+}
+
+TEST(RandomTest, BatchesOfEverySizeFromEveryPlaceLeaveTheSingleDrawsState) {
+  // Batches that end before, at and past the table's wrap, started from each
+  // front index, against the same draws one at a time: values, the table
+  // and its indices afterwards.
+  for (int shift = 0; shift < 31; ++shift) {
+    for (int count : {0, 1, 2, 3, 4, 27, 28, 29, 30, 31, 32, 47, 62, 63, 100, 300}) {
+      SIRand(static_cast<std::int16_t>(100 + shift));
+      for (int k = 0; k < shift; ++k) IRand();
+      std::vector<std::int16_t> single(static_cast<std::size_t>(count));
+      for (std::int16_t& v : single) v = IRand();
+      const RandomTable singleTable = Rstate;
+      const std::int16_t singlePtr = Getptr();
+      const std::int16_t next = IRand();
+
+      SIRand(static_cast<std::int16_t>(100 + shift));
+      for (int k = 0; k < shift; ++k) IRand();
+      std::vector<std::int16_t> batch(static_cast<std::size_t>(count));
+      IRands(batch.data(), count);
+      ASSERT_EQ(batch, single) << "shift " << shift << ", count " << count;
+      ASSERT_EQ(Rstate, singleTable) << "shift " << shift << ", count " << count;
+      ASSERT_EQ(Getptr(), singlePtr);
+      ASSERT_EQ(IRand(), next);
+    }
+  }
 }
 
 }  // namespace
