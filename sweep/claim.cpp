@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -74,7 +77,7 @@ bool IsStale(const std::string& text, const struct timespec& mtime) {
   // its heartbeat.
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - mtime.tv_sec > kStaleAfter.count();
+  return now.tv_sec - mtime.tv_sec > StaleAfter().count();
 }
 
 struct ClaimFile {
@@ -91,9 +94,16 @@ ClaimFile ReadClaim(const fs::path& file) {
   return claim;
 }
 
-// Creates the claim exclusively and writes it whole.
+// Creates the claim exclusively and writes it whole, making the run's
+// directory first when needed (the worker that ends a run removes it, maybe
+// just now).
 ClaimResult Create(const fs::path& file, std::string* error) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != ENOENT) break;
+    if (::mkdir(file.parent_path().c_str(), 0755) != 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     if (errno == EEXIST) return ClaimResult::kHeld;
     *error = "cannot write " + file.string() + ": " + std::strerror(errno);
@@ -110,7 +120,40 @@ ClaimResult Create(const fs::path& file, std::string* error) {
   return ClaimResult::kTaken;
 }
 
+struct ClaimTiming {
+  std::chrono::seconds staleAfter = kStaleAfter;
+  std::chrono::seconds heartbeat = kHeartbeat;
+  std::string error;
+};
+
+const ClaimTiming& Timing() {
+  static const ClaimTiming timing = [] {
+    ClaimTiming t;
+    const char* value = std::getenv(kStaleAfterVariable);
+    if (value == nullptr) return t;
+    const std::string text = value;
+    long seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || seconds < 2) {
+      t.error = std::string(kStaleAfterVariable) + "=" + text +
+                ": expected whole seconds, at least 2 (how long a claim from another host may "
+                "go without its heartbeat; for tests)";
+      return t;
+    }
+    t.staleAfter = std::chrono::seconds(seconds);
+    t.heartbeat = std::chrono::seconds(std::max(1L, seconds / 6));
+    return t;
+  }();
+  return timing;
+}
+
 }  // namespace
+
+std::string ReadClaimTiming() { return Timing().error; }
+
+std::chrono::seconds StaleAfter() { return Timing().staleAfter; }
+
+std::chrono::seconds HeartbeatEvery() { return Timing().heartbeat; }
 
 ClaimState InspectClaim(const fs::path& runDir) {
   const ClaimFile claim = ReadClaim(runDir / "claim");
@@ -150,25 +193,3 @@ void RefreshClaim(const fs::path& runDir) {
 }
 
 void ReleaseClaim(const fs::path& runDir) { ::unlink((runDir / "claim").c_str()); }
-
-std::string CompleteClaim(const fs::path& runDir, const std::string& doneText) {
-  const fs::path file = runDir / "claim";
-  const fs::path done = runDir / "done";
-  // Meanwhile others read the claim as one whose text makes no sense: they
-  // judge it by its age, which is fresh. The text is written over the old
-  // one and the rest cut off, never truncating to nothing first, which
-  // would make ext4 flush the file to disk on close.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot write " + done.string() + ": " + std::strerror(errno);
-  const ssize_t size = static_cast<ssize_t>(doneText.size());
-  errno = 0;
-  int error = ::pwrite(fd, doneText.data(), doneText.size(), 0) == size &&
-                      ::ftruncate(fd, size) == 0
-                  ? 0
-                  : (errno != 0 ? errno : ENOSPC);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(file.c_str(), done.c_str()) != 0) error = errno;
-  if (error == 0) return "";
-  ReleaseClaim(runDir);
-  return "cannot write " + done.string() + ": " + std::strerror(error);
-}

@@ -2,16 +2,16 @@
 // that share the study directory claim a run before they start it, so no two
 // of them run it at once. A claim is the file runs/<run>/claim, created
 // exclusively (O_EXCL) and holding "<host> <pid> <process start> <boot id>
-// <time>".
+// <time>"; the run's directory runs/<run> is made for it when missing.
 //
 // A worker that dies leaves its claims behind; the next worker takes them
 // over. On the claim's own host (same host name and boot id) a claim is stale
 // as soon as its process is gone (or its pid now belongs to a process started
 // later). Another host's
 // process cannot be asked, so workers refresh the modification time of the
-// claims they hold every kHeartbeat, and a claim from another host is stale
-// once it has not been refreshed for kStaleAfter (the hosts' clocks are
-// assumed to agree to within a fraction of that).
+// claims they hold every HeartbeatEvery(), and a claim from another host is
+// stale once it has not been refreshed for StaleAfter() (the hosts' clocks
+// are assumed to agree to within a fraction of that).
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,18 @@
 
 inline constexpr std::chrono::seconds kHeartbeat{10};
 inline constexpr std::chrono::seconds kStaleAfter{60};
+
+// For tests that cannot wait a minute: the environment variable
+// XCH_SWEEP_STALE_AFTER, whole seconds of at least 2, replaces kStaleAfter,
+// and the heartbeat then comes every max(1, stale / 6) seconds.
+inline constexpr const char* kStaleAfterVariable = "XCH_SWEEP_STALE_AFTER";
+
+// Reads the variable once. Returns "" (also when it is not set) or the
+// usage error line naming it.
+std::string ReadClaimTiming();
+
+std::chrono::seconds StaleAfter();
+std::chrono::seconds HeartbeatEvery();
 
 enum class ClaimState { kNone, kLive, kStale };
 
@@ -38,10 +50,3 @@ void RefreshClaim(const std::filesystem::path& runDir);
 
 // Gives up a claim this process holds.
 void ReleaseClaim(const std::filesystem::path& runDir);
-
-// Ends a claim this process holds by turning it into the run's done file:
-// writes doneText into the claim and renames it to done, so that done
-// appears whole and the claim goes in the same instant (and no file is
-// created or deleted: a run costs its worker little). Returns "" or the
-// error line; on failure the claim is given up and no done file exists.
-std::string CompleteClaim(const std::filesystem::path& runDir, const std::string& doneText);

@@ -116,26 +116,12 @@ TEST_F(ClaimTest, AClaimLeftEmptyBecomesStaleByItsAge) {
   EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
 }
 
-TEST_F(ClaimTest, ACompletedClaimBecomesTheDoneFile) {
-  const std::string texts[] = {"ok\n", "failed\n" + std::string(300, 'x') + "\n"};
-  for (const std::string& text : texts) {
-    std::string error;
-    fs::remove(_run / "done");
-    ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
-    ASSERT_EQ(CompleteClaim(_run, text), "");
-    std::string done;
-    ASSERT_EQ(ReadWholeFile(_run / "done", &done), "");
-    EXPECT_EQ(done, text);
-    EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
-  }
-  EXPECT_NE(CompleteClaim(_run, "ok\n").find("cannot write " + (_run / "done").string()),
-            std::string::npos);
-}
-
-TEST_F(ClaimTest, AClaimThatCannotBeWrittenIsAnError) {
+TEST_F(ClaimTest, TheRunsDirectoryIsMadeForItsClaimAndAClaimThatCannotBeWrittenIsAnError) {
   std::string error;
-  EXPECT_EQ(TakeClaim(_run / "missing", &error), ClaimResult::kError);
-  EXPECT_NE(error.find("cannot write " + (_run / "missing" / "claim").string()), std::string::npos)
+  EXPECT_EQ(TakeClaim(_run / "5", &error), ClaimResult::kTaken);
+  EXPECT_TRUE(fs::exists(_run / "5" / "claim"));
+  EXPECT_EQ(TakeClaim(_run / "missing" / "5", &error), ClaimResult::kError);
+  EXPECT_NE(error.find("cannot write " + (_run / "missing" / "5" / "claim").string()), std::string::npos)
       << error;
 }
 

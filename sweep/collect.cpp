@@ -69,8 +69,8 @@ std::string Prefix(const std::vector<std::string>& fields) {
 
 class Collector {
  public:
-  Collector(const fs::path& dir, const StudyPlan& plan)
-      : _dir(dir), _files(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
+  Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan)
+      : _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
         _census(plan.points), _results(dir / "results.csv") {}
 
   // Adds one run's metrics to results.csv and to its point's cells, and its
@@ -214,7 +214,9 @@ std::string RunList(const std::vector<int>& runs) {
 std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   StudyPlan plan;
   if (std::string error = LoadPlan(dir, &plan); !error.empty()) return error;
-  const StudyStatus status = SurveyStudy(dir, plan);
+  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+  if (std::string error = records.Load(); !error.empty()) return error;
+  const StudyStatus status = SurveyStudy(records, plan);
   const int unfinished = status.pending + status.running;
   if (unfinished > 0 && !partial) {
     return std::to_string(unfinished) + " of " + std::to_string(plan.runs.size()) + " runs of " +
@@ -222,7 +224,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
            std::to_string(status.running) +
            " running); run them first, or collect what is done with --partial";
   }
-  Collector collector(dir, plan);
+  Collector collector(dir, records, plan);
   std::vector<int> failed, left;
   for (const PlannedRun& run : plan.runs) {
     const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];
@@ -233,7 +235,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   }
   const std::vector<int>& bare = collector.WithoutStrategies();
   if (!bare.empty() && !partial) {
-    return RunFiles(dir).Where(bare.front(), "strategies.csv") + " does not exist; " +
+    return RunFiles(records).Where(bare.front(), "strategies.csv") + " does not exist; " +
            std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
            (bare.size() == 1 ? " done runs has" : " done runs have") + " no strategies.csv (" +
            RunList(bare) +

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sweep/claim.h"
 #include "sweep/collect.h"
 #include "sweep/plan.h"
 #include "sweep/plot.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
   run->add_option("--shard", shard, "Only the runs whose number is I modulo K (1 <= I <= K)")
       ->type_name("I/K");
   run->add_flag("--full-report", pool.fullReport, "Keep the traders' part of each report too");
+  run->add_flag("--keep-runs", pool.keepRuns,
+                "Keep every run's directory (DIR/runs/<run>) beside its record, for debugging");
   run->add_option("--xch", pool.xch,
                   "The xch to run (default: the one beside xch-sweep, else the one on PATH)")
       ->type_name("PATH");
@@ -153,6 +156,8 @@ int main(int argc, char** argv) {
   if (slurm->count("--tasks") > 0 && tasks < 1) {
     return Usage("--tasks " + std::to_string(tasks) + ": expected at least 1");
   }
+
+  if (std::string error = ReadClaimTiming(); !error.empty()) return Usage(error);
 
   if (*plan) return Plan(studyFile, dir);
   if (*run) {

@@ -24,7 +24,7 @@
 #include "sweep/files.h"
 #include "sweep/plan.h"
 #include "sweep/runfiles.h"
-#include "sweep/status.h"
+#include "sweep/records.h"
 
 namespace fs = std::filesystem;
 
@@ -254,19 +254,20 @@ Network ReadNetwork(const RunFiles& files, const Point& point, int run) {
   return network;
 }
 
-bool CompletedOk(const fs::path& runDir) {
-  bool failed = false;
-  return IsDone(runDir, &failed) && !failed;
-}
-
 // One network per point, from its first run that completed; points without
 // one are left out, with a note for each in *notes.
 std::vector<Network> ReadNetworks(const fs::path& dir, const Plan& plan, std::string* notes) {
-  const RunFiles files(dir);
+  StudyRecords records(dir, plan.seeds.empty() ? 0 : plan.seeds.rbegin()->first);
+  if (std::string error = records.Load(); !error.empty()) throw PlotError(error);
+  const RunFiles files(records);
+  const auto completedOk = [&](int run) {
+    bool failed = false;
+    return records.IsDone(run, &failed) && !failed;
+  };
   std::vector<Network> networks;
   for (const Point& point : plan.points) {
     auto run = std::find_if(point.runs.begin(), point.runs.end(),
-                            [&](int r) { return CompletedOk(RunDir(dir, r)); });
+                            completedOk);
     if (run == point.runs.end()) {
       *notes += "xch-sweep: point " + std::to_string(point.number) +
                 " has no completed run; its network is left out\n";

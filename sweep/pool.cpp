@@ -15,6 +15,8 @@
 #include "sweep/claim.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
+#include "sweep/records.h"
+#include "sweep/runlog.h"
 #include "sweep/runner.h"
 #include "sweep/status.h"
 
@@ -27,11 +29,22 @@ using Clock = std::chrono::steady_clock;
 // How often runs held by other workers are looked at again.
 constexpr std::chrono::seconds kRevisit{1};
 
+// What a pool needs of the study: where it is, what is recorded, and each
+// run's settings.
+struct StudyWork {
+  const fs::path& dir;
+  const Study& study;
+  const StudyPlan& plan;
+  StudyRecords& records;
+  RunLog& log;
+};
+
 class Pool {
  public:
-  Pool(const fs::path& dir, const XchSetup& setup, int jobs, std::vector<int> runs,
+  Pool(const StudyWork& work, const XchSetup& setup, int jobs, std::vector<int> runs,
        Progress& progress)
-      : _dir(dir), _setup(setup), _jobs(jobs), _todo(std::move(runs)), _progress(progress) {}
+      : _dir(work.dir), _work(work), _setup(setup), _jobs(jobs), _todo(std::move(runs)),
+        _progress(progress) {}
 
   // Runs everything; returns the signal that stopped the pool, or 0.
   int Run(const sigset_t& signals) {
@@ -44,7 +57,7 @@ class Pool {
       }
       if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) break;
       Wait(signals);
-      if (Clock::now() - heartbeat >= kHeartbeat) {
+      if (Clock::now() - heartbeat >= HeartbeatEvery()) {
         for (const auto& [pid, run] : _children) RefreshClaim(RunDir(_dir, run));
         heartbeat = Clock::now();
       }
@@ -82,7 +95,7 @@ class Pool {
   // to held.
   void TryStart(int run, std::vector<int>* held) {
     const fs::path runDir = RunDir(_dir, run);
-    if (CountIfDone(runDir)) return;
+    if (CountIfDone(run)) return;
     std::string error;
     switch (TakeClaim(runDir, &error)) {
       case ClaimResult::kHeld:
@@ -94,14 +107,23 @@ class Pool {
       case ClaimResult::kTaken:
         break;
     }
-    // Another worker may have finished the run between the look at its done
-    // file and the claim.
-    if (bool failed = false; IsDone(runDir, &failed)) {
-      _progress.RunDone(failed, false);
+    // Another worker may have recorded the run since the records were last
+    // read, and given up its claim: the new records of every log are read
+    // before the run is started. A recorded run's directory may be a
+    // failed run's, kept: only the claim goes.
+    if (error = _work.records.Load(); !error.empty()) {
+      ReleaseClaim(runDir);
+      Fail(error);
+      return;
+    }
+    if (CountIfDone(run)) {
       ReleaseClaim(runDir);
       return;
     }
-    const pid_t pid = StartRun(_setup, runDir, &error);
+    // What a worker that died left of the run.
+    ClearRunDir(runDir);
+    const PlannedRun& planned = _work.plan.runs[static_cast<std::size_t>(run - 1)];
+    const pid_t pid = StartRun(_setup, runDir, RunSettings(_work.study, _work.plan, planned), &error);
     if (pid < 0) {
       ReleaseClaim(runDir);
       Fail(error);
@@ -110,9 +132,9 @@ class Pool {
     _children[pid] = run;
   }
 
-  bool CountIfDone(const fs::path& runDir) {
+  bool CountIfDone(int run) {
     bool failed = false;
-    if (!IsDone(runDir, &failed)) return false;
+    if (!_work.records.IsDone(run, &failed)) return false;
     _progress.RunDone(failed, false);
     return true;
   }
@@ -141,7 +163,7 @@ class Pool {
       if (it == _children.end()) continue;
       const int run = it->second;
       _children.erase(it);
-      const RunResult result = FinishRun(RunDir(_dir, run), status);
+      const RunResult result = FinishRun(_setup, RunDir(_dir, run), status, _work.log);
       switch (result.outcome) {
         case Outcome::kDone:
         case Outcome::kFailed:
@@ -162,6 +184,7 @@ class Pool {
   }
 
   const fs::path& _dir;
+  const StudyWork& _work;
   const XchSetup& _setup;
   const int _jobs;
   std::vector<int> _todo;
@@ -202,9 +225,14 @@ bool InShard(int run, int index, int count) { return run % count == index % coun
 
 int RunStudy(const fs::path& dir, const PoolOptions& options) {
   StudyPlan plan;
+  Study study;
+  std::string studyText;
   XchSetup setup;
   setup.fullReport = options.fullReport;
+  setup.keepRuns = options.keepRuns;
   std::string error = LoadPlan(dir, &plan);
+  if (error.empty() && LayoutOf(dir) == Layout::kRunDirs) error = dir.string() + OlderLayout();
+  if (error.empty()) error = ReadStudy(dir / "study.toml", &study, &studyText);
   if (error.empty()) error = FindXch(options.xch, &setup.xch);
   if (error.empty()) error = AskVersion(setup.xch, &setup.version);
   if (!error.empty()) {
@@ -218,7 +246,12 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
   ::sigprocmask(SIG_BLOCK, &signals, nullptr);
 
-  const StudyStatus status = SurveyStudy(dir, plan);
+  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+  if (error = records.Load(); !error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
+  const StudyStatus status = SurveyStudy(records, plan);
   std::vector<int> todo;
   int total = 0, done = 0, failed = 0;
   for (const PlannedRun& run : plan.runs) {
@@ -240,12 +273,15 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
                                       : "",
                jobs, setup.version.c_str());
   Progress progress(stderr, ::isatty(2) == 1, total, done, failed);
-  Pool pool(dir, setup, jobs, std::move(todo), progress);
+  RunLog log(LogsDir(dir));
+  const StudyWork work{dir, study, plan, records, log};
+  Pool pool(work, setup, jobs, std::move(todo), progress);
   const int signal = pool.Run(signals);
   progress.Finish();
 
   // The failed runs of the shard, this worker's and earlier ones.
-  const StudyStatus after = SurveyStudy(dir, plan);
+  records.Load();
+  const StudyStatus after = SurveyStudy(records, plan);
   int failures = 0, unfinished = 0;
   for (const auto& [run, failure] : after.failures) {
     if (!InShard(run, options.shardIndex, options.shardCount)) continue;

@@ -12,6 +12,7 @@
 
 #include "sweep/claim.h"
 #include "sweep/files.h"
+#include "sweep/runlog.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,7 @@ std::string SignalText(int signal) {
 bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, const std::string& version,
-                       pid_t parent) {
+[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, pid_t parent) {
   // A worker killed outright (SIGKILL) takes its runs with it: an xch left
   // running would write into a run directory that the next worker reuses.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -59,15 +59,6 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
     if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0) {
       if (out > 2) ::close(out);
       if (err > 2) ::close(err);
-      // Here rather than in the worker, which would write the files of
-      // every run one after the other.
-      const int file = ::open("version.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (file < 0 || ::write(file, version.data(), version.size()) != static_cast<ssize_t>(version.size()) ||
-          ::close(file) != 0) {
-        static const char failed[] = "xch-sweep: cannot write version.txt\n";
-        if (::write(2, failed, sizeof failed - 1) < 0) ::_exit(127);
-        ::_exit(127);
-      }
       const int in = ::open("/dev/null", O_RDONLY);
       if (in >= 0 && ::dup2(in, 0) >= 0 && in > 2) ::close(in);
       ::execv(xch, argv);
@@ -76,6 +67,24 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
     }
   }
   ::_exit(127);
+}
+
+// "a", "a and b", "a, b and c".
+std::string JoinedNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    joined += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  }
+  return joined;
+}
+
+// Removes the run's files while the claim still keeps others out, then the
+// claim, then the directory, unless another worker has claimed the run
+// again in between.
+void RemoveRunDir(const fs::path& runDir) {
+  ClearRunDir(runDir);
+  ReleaseClaim(runDir);
+  ::rmdir(runDir.c_str());
 }
 
 }  // namespace
@@ -144,44 +153,62 @@ std::string AskVersion(const fs::path& xch, std::string* version) {
   return "";
 }
 
-std::vector<std::string> XchArguments(const XchSetup& setup) {
-  std::vector<std::string> args = {"--metrics", "metrics.csv", "--network", "network.csv",
-                                   "--strategies", "strategies.csv"};
+std::vector<DataFile> DataFiles(const XchSetup&) {
+  return {{"--metrics", "metrics.csv"}, {"--network", "network.csv"}, {"--strategies", "strategies.csv"}};
+}
+
+std::vector<std::string> RecordedFiles(const XchSetup& setup) {
+  std::vector<std::string> names = {"report.txt", "stderr.txt"};
+  for (const DataFile& file : DataFiles(setup)) names.emplace_back(file.name);
+  return names;
+}
+
+std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& settings) {
+  std::vector<std::string> args;
+  for (const DataFile& file : DataFiles(setup)) {
+    args.emplace_back(file.option);
+    args.emplace_back(file.name);
+  }
   if (!setup.fullReport) args.push_back("--no-trader-report");
+  for (const auto& [key, value] : settings) {
+    args.emplace_back("--set");
+    args.push_back(key + "=" + value);
+  }
   return args;
 }
 
-pid_t StartRun(const XchSetup& setup, const fs::path& runDir, std::string* error) {
+void ClearRunDir(const fs::path& runDir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(runDir, ec)) {
+    if (entry.path().filename() != "claim") fs::remove_all(entry.path(), ec);
+  }
+}
+
+pid_t StartRun(const XchSetup& setup, const fs::path& runDir, const Settings& settings,
+               std::string* error) {
   // Everything the child needs is prepared before fork.
-  std::vector<std::string> args = XchArguments(setup);
+  std::vector<std::string> args = XchArguments(setup, settings);
   args.insert(args.begin(), setup.xch.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const std::string dir = runDir.string();
   const std::string xch = setup.xch.string();
-  const std::string version = setup.version + "\n";
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
-  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), version, parent);
+  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
   return pid;
 }
 
-RunResult FinishRun(const fs::path& runDir, int waitStatus) {
+RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatus, RunLog& log) {
   RunResult result;
   const std::string run = "run " + runDir.filename().string();
   std::string stderrText;
   ReadWholeFile(runDir / "stderr.txt", &stderrText);
   std::string done;
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
-    std::error_code ec;
-    if (!fs::exists(runDir / "metrics.csv", ec) || !fs::exists(runDir / "network.csv", ec) ||
-        !fs::exists(runDir / "strategies.csv", ec)) {
-      result.message = run + ": xch ended without writing metrics.csv, network.csv and strategies.csv";
-    } else {
-      done = "ok\n";
-    }
+    done = "ok\n";
   } else if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 3) {
     done = "failed\n" + stderrText;
     if (!done.ends_with('\n')) done += '\n';
@@ -200,12 +227,34 @@ RunResult FinishRun(const fs::path& runDir, int waitStatus) {
     result.message = run + ": xch exited with status " + std::to_string(WEXITSTATUS(waitStatus)) +
                      (said.empty() ? "" : ": " + said);
   }
-  if (done.empty()) {
+  const bool failed = done.starts_with("failed");
+  if (!done.empty()) {
+    RunRecord record{std::stoi(runDir.filename().string()), failed,
+                     {{"done", done}, {"version.txt", setup.version + "\n"}}};
+    std::vector<std::string> missing;
+    for (const std::string& name : RecordedFiles(setup)) {
+      std::string text;
+      if (name == "stderr.txt") {
+        record.files.emplace_back(name, stderrText);
+      } else if (ReadWholeFile(runDir / name, &text).empty()) {
+        record.files.emplace_back(name, std::move(text));
+      } else if (name != "report.txt") {
+        missing.push_back(name);
+      }
+    }
+    if (!failed && !missing.empty()) {
+      result.message = run + ": xch ended without writing " + JoinedNames(missing);
+    } else if (std::string error = log.Append(record); !error.empty()) {
+      result.message = run + ": " + error;
+    } else {
+      result.outcome = failed ? Outcome::kFailed : Outcome::kDone;
+    }
+  }
+  const bool recorded = result.outcome == Outcome::kDone || result.outcome == Outcome::kFailed;
+  if (recorded && (failed || setup.keepRuns)) {
     ReleaseClaim(runDir);
-  } else if (std::string error = CompleteClaim(runDir, done); !error.empty()) {
-    result.message = run + ": " + error;
   } else {
-    result.outcome = done == "ok\n" ? Outcome::kDone : Outcome::kFailed;
+    RemoveRunDir(runDir);
   }
   return result;
 }

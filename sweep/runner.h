@@ -1,30 +1,51 @@
 // One run of a study: xch started as a process of its own in the run's
-// directory, and the files that record how it ended.
+// directory runs/<run> (which holds no xch.ini: the run's keys come as --set
+// options), and the record of how it ended, in the worker's log
+// (sweep/runlog.h). The record holds the run's files:
 //
-//   runs/<run>/report.txt   xch's standard output
-//   runs/<run>/stderr.txt   its standard error
-//   runs/<run>/metrics.csv, network.csv, strategies.csv   its data files
-//   runs/<run>/version.txt  the `xch --version` that ran it (written as it
-//                           starts)
-//   runs/<run>/done         "ok", or "failed" and the diagnostic lines
+//   done          "ok", or "failed" and the diagnostic lines
+//   version.txt   the `xch --version` that ran it
+//   report.txt    xch's standard output
+//   stderr.txt    its standard error
+//   metrics.csv, network.csv, strategies.csv   its data files (DataFiles)
 //
-// done is written atomically, last (the run's claim renamed, sweep/claim.h):
-// a run is done exactly when done exists, and a run killed before is simply
-// run again. Nothing is synced to disk: xch does not sync its files either,
-// so a run survives the death of its worker, not a crash of the machine.
+// A run is done exactly when its record is complete; a run killed before is
+// simply run again. Then its directory goes, unless it failed (its files
+// stay for a look at what went wrong) or setup.keepRuns.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+class RunLog;
 
 struct XchSetup {
   std::filesystem::path xch;  // absolute
   std::string version;        // its --version line
   bool fullReport = false;    // keep the traders' part of the report too
+  bool keepRuns = false;      // keep every run's directory, not only failed ones'
 };
+
+// A data file xch writes for every run, and the option that asks for it.
+struct DataFile {
+  const char* option;
+  const char* name;
+};
+
+// The data files of a run: the one list of them, for the command line and
+// for the record.
+std::vector<DataFile> DataFiles(const XchSetup& setup);
+
+// The files of a run directory that go into its record, in this order:
+// report.txt, stderr.txt, then the data files.
+std::vector<std::string> RecordedFiles(const XchSetup& setup);
+
+// A run's keys and their values, as --set options give them.
+using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // Finds xch: given (when not empty), else beside the running xch-sweep,
 // else on PATH. Returns "" or an error line that says where it looked.
@@ -33,14 +54,20 @@ std::string FindXch(const std::string& given, std::filesystem::path* xch);
 // Asks xch for its version line. Returns "" or an error line.
 std::string AskVersion(const std::filesystem::path& xch, std::string* version);
 
-// The arguments xch gets for a run, after its own name. Every run's command
-// line is built here.
-std::vector<std::string> XchArguments(const XchSetup& setup);
+// The arguments xch gets for a run, after its own name: the data files, the
+// report's options, then "--set KEY=VALUE" for every setting. Every run's
+// command line is built here.
+std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& settings = {});
 
-// Starts xch in runDir. Returns its pid, or -1 with *error set. The child
-// starts with no signals blocked and default signal dispositions, whatever
-// the caller has set, and is killed when the caller dies.
-pid_t StartRun(const XchSetup& setup, const std::filesystem::path& runDir, std::string* error);
+// Starts xch in runDir, which the caller has claimed (and emptied). Returns
+// its pid, or -1 with *error set. The child starts with no signals blocked
+// and default signal dispositions, whatever the caller has set, and is
+// killed when the caller dies.
+pid_t StartRun(const XchSetup& setup, const std::filesystem::path& runDir, const Settings& settings,
+               std::string* error);
+
+// Removes everything in runDir but its claim.
+void ClearRunDir(const std::filesystem::path& runDir);
 
 enum class Outcome {
   kDone,         // complete: done says ok
@@ -56,8 +83,10 @@ struct RunResult {
 };
 
 // Records the end of the run in runDir from its wait status (as waitpid
-// gives it), ending its claim.
-RunResult FinishRun(const std::filesystem::path& runDir, int waitStatus);
+// gives it) into log, then ends its claim and removes the directory (see
+// above). A run left pending leaves no directory either.
+RunResult FinishRun(const XchSetup& setup, const std::filesystem::path& runDir, int waitStatus,
+                    RunLog& log);
 
 // The diagnostic lines of a done file that says failed, or "" when it says
 // ok. Carriage returns are dropped and the lines joined by "; ".

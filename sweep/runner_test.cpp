@@ -14,63 +14,88 @@
 
 #include "sweep/claim.h"
 #include "sweep/files.h"
+#include "sweep/plan.h"
+#include "sweep/records.h"
+#include "sweep/runlog.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Run 7 of a study in a scratch directory, in the logs layout.
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _run = sweep_test::MakeScratchDir("runner_test") / "7";
-    fs::create_directory(_run);
+    _dir = sweep_test::MakeScratchDir("runner_test");
+    _run = RunDir(_dir, 7);
+    _log = RunLog(LogsDir(_dir));
+    fs::create_directories(_run);
     _setup.xch = "/opt/xch";
     _setup.version = "xch 1.0.0 (git 0809b04)";
   }
-  void TearDown() override { fs::remove_all(_run.parent_path()); }
+  void TearDown() override { fs::remove_all(_dir); }
 
   // The run as xch might leave it, claimed by this worker.
   RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true) {
     std::string error;
     EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
     std::ofstream(_run / "stderr.txt") << stderrText;
+    std::ofstream(_run / "report.txt") << "Generation #1\n";
     if (dataFiles) {
       std::ofstream(_run / "metrics.csv") << "generation\n";
       std::ofstream(_run / "network.csv") << "trader\n";
       std::ofstream(_run / "strategies.csv") << "trader\n";
     }
-    return FinishRun(_run, waitStatus);
+    return FinishRun(_setup, _run, waitStatus, _log);
   }
 
-  std::string Read(const char* name) {
-    std::string text;
-    ReadWholeFile(_run / name, &text);
+  // The run's recorded file, or "-" when the run is not recorded.
+  std::string Recorded(const char* name) {
+    StudyRecords records(_dir, 7);
+    EXPECT_EQ(records.Load(), "");
+    std::string text = "-";
+    if (records.IsDone(7)) records.ReadFile(7, name, &text);
     return text;
   }
 
-  fs::path _run;
+  fs::path _dir, _run;
   XchSetup _setup;
+  RunLog _log{""};
 };
 
-TEST_F(RunnerTest, ACompleteRunIsDoneWithItsVersion) {
+TEST_F(RunnerTest, ACompleteRunIsRecordedWithItsFilesAndItsDirectoryGoes) {
   const RunResult result = Finish(W_EXITCODE(0, 0), "");
   EXPECT_EQ(result.outcome, Outcome::kDone);
-  EXPECT_EQ(Read("done"), "ok\n");
+  EXPECT_EQ(Recorded("done"), "ok\n");
+  EXPECT_EQ(Recorded("version.txt"), _setup.version + "\n");
+  EXPECT_EQ(Recorded("report.txt"), "Generation #1\n");
+  EXPECT_EQ(Recorded("metrics.csv"), "generation\n");
+  EXPECT_EQ(Recorded("strategies.csv"), "trader\n");
+  EXPECT_FALSE(fs::exists(_run));
+
+  // Kept on request, without its claim.
+  _setup.keepRuns = true;
+  Finish(W_EXITCODE(0, 0), "");
+  EXPECT_TRUE(fs::exists(_run / "metrics.csv"));
   EXPECT_FALSE(fs::exists(_run / "claim"));
 }
 
-TEST_F(RunnerTest, AFailedCheckOrACrashIsDoneAsFailed) {
+TEST_F(RunnerTest, AFailedCheckOrACrashIsRecordedAsFailedAndItsDirectoryKept) {
   const std::string diagnostic =
       "Assertion failed: _imax > 0, file XCHSIM, line 80\nAbnormal program termination\r\n";
   EXPECT_EQ(Finish(W_EXITCODE(3, 0), diagnostic).outcome, Outcome::kFailed);
-  EXPECT_EQ(Read("done"), "failed\n" + diagnostic);
-  EXPECT_EQ(FailureOf(Read("done")),
+  EXPECT_EQ(Recorded("done"), "failed\n" + diagnostic);
+  EXPECT_EQ(Recorded("stderr.txt"), diagnostic);
+  EXPECT_EQ(FailureOf(Recorded("done")),
             "Assertion failed: _imax > 0, file XCHSIM, line 80; Abnormal program termination");
+  EXPECT_TRUE(fs::exists(_run / "stderr.txt"));
   EXPECT_FALSE(fs::exists(_run / "claim"));
 
+  fs::remove_all(LogsDir(_dir));
+  _log = RunLog(LogsDir(_dir));
   EXPECT_EQ(Finish(W_EXITCODE(0, SIGSEGV), "", false).outcome, Outcome::kFailed);
-  EXPECT_EQ(FailureOf(Read("done")), "xch ended by signal 11 (Segmentation fault)");
+  EXPECT_EQ(FailureOf(Recorded("done")), "xch ended by signal 11 (Segmentation fault)");
   EXPECT_EQ(FailureOf("ok\n"), "");
 }
 
@@ -98,13 +123,24 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
     const RunResult result = Finish(c.status, c.stderrText, c.dataFiles);
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
-    EXPECT_FALSE(fs::exists(_run / "done")) << c.message;
-    EXPECT_FALSE(fs::exists(_run / "claim")) << c.message;
+    EXPECT_EQ(Recorded("done"), "-") << c.message;
+    EXPECT_FALSE(fs::exists(_run)) << c.message;
   }
 }
 
+TEST_F(RunnerTest, ARunThatCannotBeRecordedStaysPending) {
+  // The logs directory is a file: no log can be made.
+  fs::remove_all(LogsDir(_dir));
+  std::ofstream(LogsDir(_dir)) << "";
+  const RunResult result = Finish(W_EXITCODE(0, 0), "");
+  EXPECT_EQ(result.outcome, Outcome::kError);
+  EXPECT_EQ(result.message.rfind("run 7: cannot write " + LogsDir(_dir).string() + "/", 0), 0u)
+      << result.message;
+  EXPECT_FALSE(fs::exists(_run));
+}
+
 TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
-  const fs::path bin = _run.parent_path() / "bin";
+  const fs::path bin = _dir / "bin";
   fs::create_directories(bin);
   std::ofstream(bin / "xch") << "#!/bin/sh\n";
   fs::permissions(bin / "xch", fs::perms::owner_all);
@@ -127,15 +163,18 @@ TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
   EXPECT_NE(FindXch((bin / "xch").string(), &xch).find("no executable file there"), std::string::npos);
 }
 
-TEST(XchArgumentsTest, DataFilesAlwaysTheTradersReportOnRequest) {
+TEST(XchArgumentsTest, DataFilesAlwaysTheTradersReportOnRequestThenTheSettings) {
   XchSetup setup;
-  EXPECT_EQ(XchArguments(setup),
+  EXPECT_EQ(XchArguments(setup, {{"GMax", "2"}, {"RefusalPayoff", "-1.6"}}),
             (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
-                                      "--strategies", "strategies.csv", "--no-trader-report"}));
+                                      "--strategies", "strategies.csv", "--no-trader-report",
+                                      "--set", "GMax=2", "--set", "RefusalPayoff=-1.6"}));
   setup.fullReport = true;
   EXPECT_EQ(XchArguments(setup),
             (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
                                       "--strategies", "strategies.csv"}));
+  EXPECT_EQ(RecordedFiles(setup), (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv",
+                                                            "network.csv", "strategies.csv"}));
 }
 
 }  // namespace

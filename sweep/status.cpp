@@ -2,42 +2,26 @@
 
 #include <cstdio>
 
-#include "sweep/claim.h"
-#include "sweep/files.h"
-#include "sweep/runner.h"
-
 namespace fs = std::filesystem;
 
-RunState StateOfRun(const fs::path& runDir, std::string* failure) {
-  std::string done;
-  if (ReadWholeFile(runDir / "done", &done).empty()) {
-    *failure = FailureOf(done);
-    return failure->empty() ? RunState::kDone : RunState::kFailed;
-  }
-  failure->clear();
-  return InspectClaim(runDir) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
-}
-
-bool IsDone(const fs::path& runDir, bool* failed) {
-  std::string done;
-  if (!ReadWholeFile(runDir / "done", &done).empty()) return false;
-  *failed = !FailureOf(done).empty();
-  return true;
-}
-
-StudyStatus SurveyStudy(const fs::path& dir, const StudyPlan& plan) {
+StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan) {
   StudyStatus status;
+  status.states.assign(plan.runs.size(), RunState::kPending);
+  for (const int run : records.RunDirsPresent()) {
+    status.states[static_cast<std::size_t>(run - 1)] = records.StateOf(run);
+  }
   for (const PlannedRun& run : plan.runs) {
-    std::string failure;
-    const RunState state = StateOfRun(RunDir(dir, run.run), &failure);
-    status.states.push_back(state);
+    RunState& state = status.states[static_cast<std::size_t>(run.run - 1)];
+    if (bool failed = false; records.IsDone(run.run, &failed)) {
+      state = failed ? RunState::kFailed : RunState::kDone;
+    }
     switch (state) {
       case RunState::kPending: ++status.pending; break;
       case RunState::kRunning: ++status.running; break;
       case RunState::kDone: ++status.done; break;
       case RunState::kFailed:
         ++status.failed;
-        status.failures.emplace_back(run.run, failure);
+        status.failures.emplace_back(run.run, records.Failure(run.run));
         break;
     }
   }
@@ -50,7 +34,12 @@ int ShowStatus(const fs::path& dir) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
     return 2;
   }
-  const StudyStatus status = SurveyStudy(dir, plan);
+  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+  if (std::string error = records.Load(); !error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
+  const StudyStatus status = SurveyStudy(records, plan);
   std::printf("%zu runs: %d pending, %d running, %d done, %d failed\n", plan.runs.size(),
               status.pending, status.running, status.done, status.failed);
   for (const auto& [run, failure] : status.failures) {
