@@ -97,13 +97,16 @@ ClaimFile ReadClaim(const fs::path& file) {
 // Creates the claim exclusively and writes it whole, making the run's
 // directory first when needed (the worker that ends a run removes it, maybe
 // just now).
-ClaimResult Create(const fs::path& file, std::string* error) {
+ClaimResult Create(const fs::path& file, std::string* error, bool* fresh) {
   int fd = -1;
+  bool made = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != ENOENT) break;
-    if (::mkdir(file.parent_path().c_str(), 0755) != 0 && errno != EEXIST) break;
+    made = ::mkdir(file.parent_path().c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) break;
   }
+  if (fresh != nullptr) *fresh = made && fd >= 0;
   if (fd < 0) {
     if (errno == EEXIST) return ClaimResult::kHeld;
     *error = "cannot write " + file.string() + ": " + std::strerror(errno);
@@ -161,9 +164,9 @@ ClaimState InspectClaim(const fs::path& runDir) {
   return IsStale(claim.text, claim.info.st_mtim) ? ClaimState::kStale : ClaimState::kLive;
 }
 
-ClaimResult TakeClaim(const fs::path& runDir, std::string* error) {
+ClaimResult TakeClaim(const fs::path& runDir, std::string* error, bool* fresh) {
   const fs::path file = runDir / "claim";
-  const ClaimResult created = Create(file, error);
+  const ClaimResult created = Create(file, error, fresh);
   if (created != ClaimResult::kHeld) return created;
   const ClaimFile claim = ReadClaim(file);
   if (claim.exists && !IsStale(claim.text, claim.info.st_mtim)) return ClaimResult::kHeld;
@@ -185,7 +188,7 @@ ClaimResult TakeClaim(const fs::path& runDir, std::string* error) {
     }
     ::unlink(aside.c_str());
   }
-  return Create(file, error);
+  return Create(file, error, fresh);
 }
 
 void RefreshClaim(const fs::path& runDir) {

@@ -42,8 +42,10 @@ enum class ClaimResult { kTaken, kHeld, kError };
 
 // Claims the run for this process: creates its claim, or takes over a stale
 // one. kHeld when another live worker holds it; kError (with *error set)
-// when the claim cannot be written.
-ClaimResult TakeClaim(const std::filesystem::path& runDir, std::string* error);
+// when the claim cannot be written. *fresh (if given) tells whether the run
+// directory was made for the claim, so that it holds nothing else.
+ClaimResult TakeClaim(const std::filesystem::path& runDir, std::string* error,
+                      bool* fresh = nullptr);
 
 // The heartbeat of a claim this process holds.
 void RefreshClaim(const std::filesystem::path& runDir);

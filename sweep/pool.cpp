@@ -97,7 +97,8 @@ class Pool {
     const fs::path runDir = RunDir(_dir, run);
     if (CountIfDone(run)) return;
     std::string error;
-    switch (TakeClaim(runDir, &error)) {
+    bool fresh = false;
+    switch (TakeClaim(runDir, &error, &fresh)) {
       case ClaimResult::kHeld:
         held->push_back(run);
         return;
@@ -121,7 +122,7 @@ class Pool {
       return;
     }
     // What a worker that died left of the run.
-    ClearRunDir(runDir);
+    if (!fresh) ClearRunDir(runDir);
     const PlannedRun& planned = _work.plan.runs[static_cast<std::size_t>(run - 1)];
     const pid_t pid = StartRun(_setup, runDir, RunSettings(_work.study, _work.plan, planned), &error);
     if (pid < 0) {

@@ -1,5 +1,6 @@
 #include "sweep/runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -178,10 +179,17 @@ std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& set
 }
 
 void ClearRunDir(const fs::path& runDir) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(runDir, ec)) {
-    if (entry.path().filename() != "claim") fs::remove_all(entry.path(), ec);
+  DIR* stream = ::opendir(runDir.c_str());
+  if (stream == nullptr) return;
+  std::vector<std::string> others;  // directories, which xch does not make
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || name == "claim") continue;
+    if (::unlinkat(::dirfd(stream), entry->d_name, 0) != 0) others.emplace_back(name);
   }
+  ::closedir(stream);
+  std::error_code ec;
+  for (const std::string& name : others) fs::remove_all(runDir / name, ec);
 }
 
 pid_t StartRun(const XchSetup& setup, const fs::path& runDir, const Settings& settings,
@@ -195,9 +203,12 @@ pid_t StartRun(const XchSetup& setup, const fs::path& runDir, const Settings& se
   const std::string dir = runDir.string();
   const std::string xch = setup.xch.string();
   const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
+  // vfork: the child borrows this process's memory until it execs, instead
+  // of copying its page tables, which for the plan of a large study would
+  // cost more than the rest of starting a run. Exec only makes system calls.
+  const pid_t pid = ::vfork();
   if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
+  if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
   return pid;
 }
 
