@@ -94,19 +94,9 @@ ClaimFile ReadClaim(const fs::path& file) {
   return claim;
 }
 
-// Creates the claim exclusively and writes it whole, making the run's
-// directory first when needed (the worker that ends a run removes it, maybe
-// just now).
-ClaimResult Create(const fs::path& file, std::string* error, bool* fresh) {
-  int fd = -1;
-  bool made = false;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != ENOENT) break;
-    made = ::mkdir(file.parent_path().c_str(), 0755) == 0;
-    if (!made && errno != EEXIST) break;
-  }
-  if (fresh != nullptr) *fresh = made && fd >= 0;
+// Creates the claim exclusively and writes it whole.
+ClaimResult Create(const fs::path& file, std::string* error) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) return ClaimResult::kHeld;
     *error = "cannot write " + file.string() + ": " + std::strerror(errno);
@@ -158,15 +148,14 @@ std::chrono::seconds StaleAfter() { return Timing().staleAfter; }
 
 std::chrono::seconds HeartbeatEvery() { return Timing().heartbeat; }
 
-ClaimState InspectClaim(const fs::path& runDir) {
-  const ClaimFile claim = ReadClaim(runDir / "claim");
+ClaimState InspectClaim(const fs::path& file) {
+  const ClaimFile claim = ReadClaim(file);
   if (!claim.exists) return ClaimState::kNone;
   return IsStale(claim.text, claim.info.st_mtim) ? ClaimState::kStale : ClaimState::kLive;
 }
 
-ClaimResult TakeClaim(const fs::path& runDir, std::string* error, bool* fresh) {
-  const fs::path file = runDir / "claim";
-  const ClaimResult created = Create(file, error, fresh);
+ClaimResult TakeClaim(const fs::path& file, std::string* error) {
+  const ClaimResult created = Create(file, error);
   if (created != ClaimResult::kHeld) return created;
   const ClaimFile claim = ReadClaim(file);
   if (claim.exists && !IsStale(claim.text, claim.info.st_mtim)) return ClaimResult::kHeld;
@@ -174,7 +163,8 @@ ClaimResult TakeClaim(const fs::path& runDir, std::string* error, bool* fresh) {
   // several workers taking it over at once exactly one succeeds. If what was
   // moved is not the stale claim inspected (another worker replaced it in
   // between), it goes back.
-  const fs::path aside = runDir / ("claim.stale-" + WorkerTag());
+  fs::path aside = file;
+  aside += ".stale-" + WorkerTag();
   if (claim.exists && ::rename(file.c_str(), aside.c_str()) == 0) {
     // An inode number may be reused at once, so the text is compared too.
     const ClaimFile moved = ReadClaim(aside);
@@ -188,11 +178,9 @@ ClaimResult TakeClaim(const fs::path& runDir, std::string* error, bool* fresh) {
     }
     ::unlink(aside.c_str());
   }
-  return Create(file, error, fresh);
+  return Create(file, error);
 }
 
-void RefreshClaim(const fs::path& runDir) {
-  ::utimensat(AT_FDCWD, (runDir / "claim").c_str(), nullptr, 0);
-}
+void RefreshClaim(const fs::path& file) { ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0); }
 
-void ReleaseClaim(const fs::path& runDir) { ::unlink((runDir / "claim").c_str()); }
+void ReleaseClaim(const fs::path& file) { ::unlink(file.c_str()); }

@@ -49,7 +49,7 @@ bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCs
 
 std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv) {
   std::error_code ec;
-  for (const char* sub : {"logs", "runs"}) {
+  for (const char* sub : {"logs", "claims", "work"}) {
     if (fs::create_directory(work / sub, ec); ec) {
       return "cannot create " + (work / sub).string() + ": " + ec.message();
     }
@@ -67,7 +67,7 @@ std::string Install(const fs::path& work, const fs::path& dir) {
     if (::rename(work.c_str(), dir.c_str()) == 0) return "";
     return "cannot create " + dir.string() + ": " + std::strerror(errno);
   }
-  for (const char* entry : {"logs", "runs", "study.toml", "plan.csv"}) {
+  for (const char* entry : {"logs", "claims", "work", "study.toml", "plan.csv"}) {
     if (::rename((work / entry).c_str(), (dir / entry).c_str()) != 0) {
       return "cannot write " + (dir / entry).string() + ": " + std::strerror(errno);
     }
@@ -121,7 +121,9 @@ std::vector<std::pair<std::string, std::string>> RunSettings(const Study& study,
 
 std::string RunIni(const Study& study, const StudyPlan& plan, const PlannedRun& run) {
   std::string ini;
-  for (const auto& [key, value] : RunSettings(study, plan, run)) ini += key + "=" + value + "\n";
+  for (const auto& [key, value] : RunSettings(study, plan, run)) {
+    ini.append(key).append("=").append(value).append("\n");
+  }
   return ini;
 }
 

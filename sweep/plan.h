@@ -4,7 +4,8 @@
 //   DIR/study.toml  the study file as planned
 //   DIR/plan.csv    run,point,<grid keys in file order>,RandomSeed
 //   DIR/logs/       the workers' records of the runs (sweep/runlog.h)
-//   DIR/runs/       a directory per running run (sweep/records.h)
+//   DIR/claims/     the claims of the runs that run (sweep/records.h)
+//   DIR/work/       the directories the workers run xch in
 //
 // A run's configuration is its plan row and the study's [base]: xch gets
 // them as --set options (RunSettings), so a plan costs two files whatever

@@ -92,10 +92,9 @@ TEST_F(PlanDirTest, WritesTheStudyDirectory) {
   EXPECT_FALSE(unchanged);
   EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
   EXPECT_EQ(Read(_root / "study" / "plan.csv"), PlanCsv(MakePlan(study)));
-  // Two files and two empty directories, whatever the study's size.
-  EXPECT_TRUE(fs::is_empty(_root / "study" / "logs"));
-  EXPECT_TRUE(fs::is_empty(_root / "study" / "runs"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(_root / "study"), fs::directory_iterator()), 4);
+  // Two files and three empty directories, whatever the study's size.
+  for (const char* sub : {"logs", "claims", "work"}) EXPECT_TRUE(fs::is_empty(_root / "study" / sub)) << sub;
+  EXPECT_EQ(std::distance(fs::directory_iterator(_root / "study"), fs::directory_iterator()), 5);
   // Nothing else is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(_root), fs::directory_iterator()), 1);
 
@@ -153,7 +152,7 @@ TEST_F(PlanDirTest, AnEmptyDirectoryIsFilledAndAnyOtherIsRefused) {
   std::ofstream(_root / "full" / "notes.txt") << "mine\n";
   std::string error = WritePlan(study, kStudy, _root / "full", &unchanged);
   EXPECT_NE(error.find("exists and is not a study"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(_root / "full" / "runs"));
+  EXPECT_FALSE(fs::exists(_root / "full" / "logs"));
 
   std::ofstream(_root / "file") << "mine\n";
   error = WritePlan(study, kStudy, _root / "file", &unchanged);

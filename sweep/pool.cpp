@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "sweep/claim.h"
+#include "sweep/files.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
 #include "sweep/records.h"
@@ -44,7 +48,7 @@ class Pool {
   Pool(const StudyWork& work, const XchSetup& setup, int jobs, std::vector<int> runs,
        Progress& progress)
       : _dir(work.dir), _work(work), _setup(setup), _jobs(jobs), _todo(std::move(runs)),
-        _progress(progress) {}
+        _slots(static_cast<std::size_t>(jobs), 0), _progress(progress) {}
 
   // Runs everything; returns the signal that stopped the pool, or 0.
   int Run(const sigset_t& signals) {
@@ -58,11 +62,14 @@ class Pool {
       if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) break;
       Wait(signals);
       if (Clock::now() - heartbeat >= HeartbeatEvery()) {
-        for (const auto& [pid, run] : _children) RefreshClaim(RunDir(_dir, run));
+        for (const auto& [pid, child] : _children) RefreshClaim(_work.records.ClaimOf(child.run));
         heartbeat = Clock::now();
       }
       _progress.Tick();
     }
+    // The work directories go with their worker (when it is killed, they
+    // stay behind: a few per worker).
+    for (std::size_t slot = 0; slot < _slots.size(); ++slot) RemoveWorkDir(Slot(slot));
     return _signal;
   }
 
@@ -94,11 +101,10 @@ class Pool {
   // Claims and starts run unless it is done; a run another worker holds goes
   // to held.
   void TryStart(int run, std::vector<int>* held) {
-    const fs::path runDir = RunDir(_dir, run);
+    const fs::path claim = _work.records.ClaimOf(run);
     if (CountIfDone(run)) return;
     std::string error;
-    bool fresh = false;
-    switch (TakeClaim(runDir, &error, &fresh)) {
+    switch (TakeClaim(claim, &error)) {
       case ClaimResult::kHeld:
         held->push_back(run);
         return;
@@ -110,27 +116,44 @@ class Pool {
     }
     // Another worker may have recorded the run since the records were last
     // read, and given up its claim: the new records of every log are read
-    // before the run is started. A recorded run's directory may be a
-    // failed run's, kept: only the claim goes.
+    // before the run is started.
     if (error = _work.records.Load(); !error.empty()) {
-      ReleaseClaim(runDir);
+      ReleaseClaim(claim);
       Fail(error);
       return;
     }
     if (CountIfDone(run)) {
-      ReleaseClaim(runDir);
+      ReleaseClaim(claim);
       return;
     }
-    // What a worker that died left of the run.
-    if (!fresh) ClearRunDir(runDir);
+    const std::size_t slot = FreeSlot();
+    const fs::path work = Slot(slot);
+    if (::mkdir(work.c_str(), 0755) != 0 && errno != EEXIST) {
+      ReleaseClaim(claim);
+      Fail("cannot create " + work.string() + ": " + std::strerror(errno));
+      return;
+    }
     const PlannedRun& planned = _work.plan.runs[static_cast<std::size_t>(run - 1)];
-    const pid_t pid = StartRun(_setup, runDir, RunSettings(_work.study, _work.plan, planned), &error);
+    const pid_t pid = StartRun(_setup, work, RunSettings(_work.study, _work.plan, planned), &error);
     if (pid < 0) {
-      ReleaseClaim(runDir);
+      ReleaseClaim(claim);
       Fail(error);
       return;
     }
-    _children[pid] = run;
+    _slots[slot] = 1;
+    _children[pid] = {run, slot};
+  }
+
+  // A work directory of this worker's for one run at a time.
+  fs::path Slot(std::size_t slot) const {
+    return WorkDir(_dir) / (WorkerTag() + "-" + std::to_string(slot + 1));
+  }
+
+  // REQUIRES: HasRoom().
+  std::size_t FreeSlot() const {
+    std::size_t slot = 0;
+    while (_slots[slot] != 0) ++slot;
+    return slot;
   }
 
   bool CountIfDone(int run) {
@@ -151,7 +174,7 @@ class Pool {
     const int signal = ::sigtimedwait(&signals, nullptr, &second);
     if ((signal == SIGINT || signal == SIGTERM || signal == SIGHUP) && _signal == 0) {
       _signal = signal;
-      for (const auto& [pid, run] : _children) ::kill(pid, SIGTERM);
+      for (const auto& [pid, child] : _children) ::kill(pid, SIGTERM);
     }
     Reap();
   }
@@ -162,12 +185,16 @@ class Pool {
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
       const auto it = _children.find(pid);
       if (it == _children.end()) continue;
-      const int run = it->second;
+      const Child child = it->second;
       _children.erase(it);
-      const RunResult result = FinishRun(_setup, RunDir(_dir, run), status, _work.log);
+      _slots[child.slot] = 0;
+      const RunResult result =
+          FinishRun(_setup, Slot(child.slot), child.run, status, _work.log, RunDir(_dir, child.run));
+      ReleaseClaim(_work.records.ClaimOf(child.run));
       switch (result.outcome) {
         case Outcome::kDone:
         case Outcome::kFailed:
+          if (!result.message.empty()) _progress.Message("xch-sweep: " + result.message);
           _progress.RunDone(result.outcome == Outcome::kFailed, true);
           break;
         case Outcome::kInterrupted:
@@ -191,7 +218,12 @@ class Pool {
   std::vector<int> _todo;
   std::size_t _next = 0;
   std::vector<int> _elsewhere;  // held by other workers when last looked at
-  std::map<pid_t, int> _children;
+  struct Child {
+    int run;
+    std::size_t slot;
+  };
+  std::map<pid_t, Child> _children;
+  std::vector<char> _slots;  // per work directory: in use
   Progress& _progress;
   int _signal = 0;
   bool _error = false;

@@ -82,6 +82,10 @@ std::string OlderLayout() {
 
 fs::path LogsDir(const fs::path& dir) { return dir / "logs"; }
 
+fs::path ClaimsDir(const fs::path& dir) { return dir / "claims"; }
+
+fs::path WorkDir(const fs::path& dir) { return dir / "work"; }
+
 StudyRecords::StudyRecords(fs::path dir, int runs)
     : _dir(std::move(dir)), _layout(LayoutOf(_dir)), _entries(static_cast<std::size_t>(runs) + 1) {}
 
@@ -149,7 +153,7 @@ bool StudyRecords::IsDone(int run, bool* failed) const {
 
 RunState StudyRecords::StateOf(int run) const {
   if (bool failed = false; IsDone(run, &failed)) return failed ? RunState::kFailed : RunState::kDone;
-  return InspectClaim(RunDir(_dir, run)) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
+  return InspectClaim(ClaimOf(run)) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
 }
 
 std::string StudyRecords::Record(int run, const RunRecord** record) const {
@@ -208,13 +212,18 @@ std::string StudyRecords::Failure(int run) const {
   return FailureOf(done);
 }
 
-std::vector<int> StudyRecords::RunDirsPresent() const {
+fs::path StudyRecords::ClaimOf(int run) const {
+  if (_layout == Layout::kRunDirs) return RunDir(_dir, run) / "claim";
+  return ClaimsDir(_dir) / std::to_string(run);
+}
+
+std::vector<int> StudyRecords::Claimed() const {
   std::vector<int> runs;
   if (_layout == Layout::kRunDirs) {
     for (std::size_t run = 1; run < _entries.size(); ++run) runs.push_back(static_cast<int>(run));
     return runs;
   }
-  for (const std::string& name : Entries(_dir / "runs")) {
+  for (const std::string& name : Entries(ClaimsDir(_dir))) {
     int run = 0;
     const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), run);
     if (ec == std::errc() && end == name.data() + name.size() && run >= 1 &&

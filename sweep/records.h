@@ -2,17 +2,19 @@
 // directory records them. Two layouts exist:
 //
 //   logs (this one)   DIR/logs/<tag>.index and .runs of every worker that
-//                     ever ran (sweep/runlog.h); a run is done exactly when
-//                     an index line records it. DIR/runs/<run>/ exists only
-//                     while the run runs (its claim and xch's files), and
-//                     afterwards only for a failed run or with --keep-runs.
+//                     ever recorded a run (sweep/runlog.h); a run is done
+//                     exactly when an index line records it. While it runs,
+//                     its claim is DIR/claims/<run> (sweep/claim.h), and xch
+//                     writes its files into a directory of the worker's,
+//                     DIR/work/<host>-<pid>-<slot>, reused run after run.
+//                     DIR/runs/<run>/ holds the files of a failed run, and of
+//                     every run with --keep-runs.
 //   run directories   (xch-sweep before run logs) DIR/runs/<run>/ for every
 //                     run: xch.ini, the claim, xch's files and, once done,
 //                     the file done ("ok", or "failed" and the diagnostic).
 //
 // Both are read alike, so status, collect and plot read the older studies as
 // they were; only the logs layout is run (sweep/pool.h refuses the other).
-// Claims (sweep/claim.h) stand in DIR/runs/<run>/claim in both.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,10 @@ Layout LayoutOf(const std::filesystem::path& dir);
 // directories, after its path.
 std::string OlderLayout();
 
-// DIR/logs.
+// DIR/logs, DIR/claims and DIR/work.
 std::filesystem::path LogsDir(const std::filesystem::path& dir);
+std::filesystem::path ClaimsDir(const std::filesystem::path& dir);
+std::filesystem::path WorkDir(const std::filesystem::path& dir);
 
 class StudyRecords {
  public:
@@ -77,8 +81,11 @@ class StudyRecords {
   // The diagnostic of a failed run (FailureOf of its done file).
   std::string Failure(int run) const;
 
-  // The runs that may be running: those whose run directory exists now.
-  std::vector<int> RunDirsPresent() const;
+  // The run's claim file.
+  std::filesystem::path ClaimOf(int run) const;
+
+  // The runs that may be running: those with a claim file now.
+  std::vector<int> Claimed() const;
 
  private:
   struct Entry {

@@ -69,7 +69,9 @@ TEST(RunLogTest, AChangedOrCutRecordOrIndexLineIsNoRecord) {
   for (std::size_t cut = 0; cut + 1 < line.size(); ++cut) {
     EXPECT_FALSE(DecodeIndexLine(line.substr(0, cut), &entry)) << cut;
     // A torn line that the next one continued.
-    if (cut > 0) EXPECT_FALSE(DecodeIndexLine(line.substr(0, cut) + next.substr(0, next.size() - 1), &entry)) << cut;
+    if (cut > 0) {
+      EXPECT_FALSE(DecodeIndexLine(line.substr(0, cut) + next.substr(0, next.size() - 1), &entry)) << cut;
+    }
   }
 }
 
@@ -79,7 +81,7 @@ class RecordsTest : public ::testing::Test {
   void SetUp() override {
     _dir = sweep_test::MakeScratchDir("records_test") / "study";
     fs::create_directories(LogsDir(_dir));
-    fs::create_directories(_dir / "runs");
+    fs::create_directories(ClaimsDir(_dir));
   }
   void TearDown() override { fs::remove_all(_dir.parent_path()); }
 

@@ -1,6 +1,5 @@
 #include "sweep/runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sweep/claim.h"
 #include "sweep/files.h"
 #include "sweep/runlog.h"
 
@@ -45,7 +43,8 @@ std::string SignalText(int signal) {
 bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, pid_t parent) {
+[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv,
+                       const char* const* empty, pid_t parent) {
   // A worker killed outright (SIGKILL) takes its runs with it: an xch left
   // running would write into a run directory that the next worker reuses.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -55,6 +54,10 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD}) ::signal(s, SIG_DFL);
   if (::chdir(dir) == 0) {
+    for (const char* const* name = empty; *name != nullptr; ++name) {
+      const int fd = ::open(*name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd >= 0) ::close(fd);
+    }
     const int out = ::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0) {
@@ -79,13 +82,14 @@ std::string JoinedNames(const std::vector<std::string>& names) {
   return joined;
 }
 
-// Removes the run's files while the claim still keeps others out, then the
-// claim, then the directory, unless another worker has claimed the run
-// again in between.
-void RemoveRunDir(const fs::path& runDir) {
-  ClearRunDir(runDir);
-  ReleaseClaim(runDir);
-  ::rmdir(runDir.c_str());
+// Keeps the work directory's files as keepAs, replacing what a worker that
+// died may have left there.
+std::string Keep(const fs::path& workDir, const fs::path& keepAs) {
+  std::error_code ec;
+  fs::create_directories(keepAs.parent_path(), ec);
+  fs::remove_all(keepAs, ec);
+  if (::rename(workDir.c_str(), keepAs.c_str()) == 0) return "";
+  return "cannot keep the files of the run as " + keepAs.string() + ": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -178,21 +182,12 @@ std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& set
   return args;
 }
 
-void ClearRunDir(const fs::path& runDir) {
-  DIR* stream = ::opendir(runDir.c_str());
-  if (stream == nullptr) return;
-  std::vector<std::string> others;  // directories, which xch does not make
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || name == "claim") continue;
-    if (::unlinkat(::dirfd(stream), entry->d_name, 0) != 0) others.emplace_back(name);
-  }
-  ::closedir(stream);
+void RemoveWorkDir(const fs::path& dir) {
   std::error_code ec;
-  for (const std::string& name : others) fs::remove_all(runDir / name, ec);
+  fs::remove_all(dir, ec);
 }
 
-pid_t StartRun(const XchSetup& setup, const fs::path& runDir, const Settings& settings,
+pid_t StartRun(const XchSetup& setup, const fs::path& workDir, const Settings& settings,
                std::string* error) {
   // Everything the child needs is prepared before fork.
   std::vector<std::string> args = XchArguments(setup, settings);
@@ -200,23 +195,28 @@ pid_t StartRun(const XchSetup& setup, const fs::path& runDir, const Settings& se
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const std::string dir = runDir.string();
+  const std::string dir = workDir.string();
   const std::string xch = setup.xch.string();
+  const std::vector<std::string> names = RecordedFiles(setup);
+  std::vector<const char*> empty;
+  for (const std::string& name : names) empty.push_back(name.c_str());
+  empty.push_back(nullptr);
   const pid_t parent = ::getpid();
   // vfork: the child borrows this process's memory until it execs, instead
   // of copying its page tables, which for the plan of a large study would
   // cost more than the rest of starting a run. Exec only makes system calls.
   const pid_t pid = ::vfork();
-  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
+  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), empty.data(), parent);
   if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
   return pid;
 }
 
-RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatus, RunLog& log) {
+RunResult FinishRun(const XchSetup& setup, const fs::path& workDir, int runNumber, int waitStatus,
+                    RunLog& log, const fs::path& keepAs) {
   RunResult result;
-  const std::string run = "run " + runDir.filename().string();
+  const std::string run = "run " + std::to_string(runNumber);
   std::string stderrText;
-  ReadWholeFile(runDir / "stderr.txt", &stderrText);
+  ReadWholeFile(workDir / "stderr.txt", &stderrText);
   std::string done;
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
     done = "ok\n";
@@ -240,18 +240,19 @@ RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatu
   }
   const bool failed = done.starts_with("failed");
   if (!done.empty()) {
-    RunRecord record{std::stoi(runDir.filename().string()), failed,
-                     {{"done", done}, {"version.txt", setup.version + "\n"}}};
+    RunRecord record{runNumber, failed, {{"done", done}, {"version.txt", setup.version + "\n"}}};
     std::vector<std::string> missing;
     for (const std::string& name : RecordedFiles(setup)) {
       std::string text;
       if (name == "stderr.txt") {
         record.files.emplace_back(name, stderrText);
-      } else if (ReadWholeFile(runDir / name, &text).empty()) {
-        record.files.emplace_back(name, std::move(text));
-      } else if (name != "report.txt") {
-        missing.push_back(name);
+        continue;
       }
+      ReadWholeFile(workDir / name, &text);
+      // Every data file has at least its header: an empty one is one that
+      // xch did not write.
+      if (text.empty() && name != "report.txt") missing.push_back(name);
+      record.files.emplace_back(name, std::move(text));
     }
     if (!failed && !missing.empty()) {
       result.message = run + ": xch ended without writing " + JoinedNames(missing);
@@ -263,9 +264,8 @@ RunResult FinishRun(const XchSetup& setup, const fs::path& runDir, int waitStatu
   }
   const bool recorded = result.outcome == Outcome::kDone || result.outcome == Outcome::kFailed;
   if (recorded && (failed || setup.keepRuns)) {
-    ReleaseClaim(runDir);
-  } else {
-    RemoveRunDir(runDir);
+    // The run is recorded: that its files cannot be kept is only said.
+    if (std::string error = Keep(workDir, keepAs); !error.empty()) result.message = run + ": " + error;
   }
   return result;
 }

@@ -1,7 +1,8 @@
-// One run of a study: xch started as a process of its own in the run's
-// directory runs/<run> (which holds no xch.ini: the run's keys come as --set
-// options), and the record of how it ended, in the worker's log
-// (sweep/runlog.h). The record holds the run's files:
+// One run of a study: xch started as a process of its own in a work
+// directory of its worker's (which holds no xch.ini: the run's keys come as
+// --set options, and is used again for the worker's next run, so that a run
+// creates no file of its own), and the record of how it ended, in the
+// worker's log (sweep/runlog.h). The record holds the run's files:
 //
 //   done          "ok", or "failed" and the diagnostic lines
 //   version.txt   the `xch --version` that ran it
@@ -10,8 +11,9 @@
 //   metrics.csv, network.csv, strategies.csv   its data files (DataFiles)
 //
 // A run is done exactly when its record is complete; a run killed before is
-// simply run again. Then its directory goes, unless it failed (its files
-// stay for a look at what went wrong) or setup.keepRuns.
+// simply run again. A failed run's files are also kept as they are, in
+// runs/<run>, for a look at what went wrong, and every run's with
+// setup.keepRuns.
 #pragma once
 
 #include <sys/types.h>
@@ -59,15 +61,16 @@ std::string AskVersion(const std::filesystem::path& xch, std::string* version);
 // command line is built here.
 std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& settings = {});
 
-// Starts xch in runDir, which the caller has claimed (and emptied). Returns
-// its pid, or -1 with *error set. The child starts with no signals blocked
-// and default signal dispositions, whatever the caller has set, and is
-// killed when the caller dies.
-pid_t StartRun(const XchSetup& setup, const std::filesystem::path& runDir, const Settings& settings,
+// Starts xch in workDir for a run the caller has claimed. Every file of
+// RecordedFiles is made empty first, so that what a previous run left there
+// is never taken for this one's. Returns its pid, or -1 with *error set. The
+// child starts with no signals blocked and default signal dispositions,
+// whatever the caller has set, and is killed when the caller dies.
+pid_t StartRun(const XchSetup& setup, const std::filesystem::path& workDir, const Settings& settings,
                std::string* error);
 
-// Removes everything in runDir but its claim.
-void ClearRunDir(const std::filesystem::path& runDir);
+// Removes dir and everything in it.
+void RemoveWorkDir(const std::filesystem::path& dir);
 
 enum class Outcome {
   kDone,         // complete: done says ok
@@ -82,11 +85,12 @@ struct RunResult {
   std::string message;  // kInterrupted and kError: one line about the run
 };
 
-// Records the end of the run in runDir from its wait status (as waitpid
-// gives it) into log, then ends its claim and removes the directory (see
-// above). A run left pending leaves no directory either.
-RunResult FinishRun(const XchSetup& setup, const std::filesystem::path& runDir, int waitStatus,
-                    RunLog& log);
+// Records the end of the run that ran in workDir from its wait status (as
+// waitpid gives it) into log; a failed run, and with setup.keepRuns every
+// recorded run, then has its work directory renamed to keepAs. The caller
+// gives up the run's claim afterwards.
+RunResult FinishRun(const XchSetup& setup, const std::filesystem::path& workDir, int run,
+                    int waitStatus, RunLog& log, const std::filesystem::path& keepAs);
 
 // The diagnostic lines of a done file that says failed, or "" when it says
 // ok. Carriage returns are dropped and the lines joined by "; ".

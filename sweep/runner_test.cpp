@@ -23,31 +23,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Run 7 of a study in a scratch directory, in the logs layout.
+// Run 7 of a study in a scratch directory, in the logs layout, run in the
+// work directory _work.
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _dir = sweep_test::MakeScratchDir("runner_test");
-    _run = RunDir(_dir, 7);
+    _work = WorkDir(_dir) / "host-1-1";
     _log = RunLog(LogsDir(_dir));
-    fs::create_directories(_run);
+    fs::create_directories(_work);
     _setup.xch = "/opt/xch";
     _setup.version = "xch 1.0.0 (git 0809b04)";
   }
   void TearDown() override { fs::remove_all(_dir); }
 
-  // The run as xch might leave it, claimed by this worker.
+  // The run as xch might leave it in the work directory.
   RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true) {
-    std::string error;
-    EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
-    std::ofstream(_run / "stderr.txt") << stderrText;
-    std::ofstream(_run / "report.txt") << "Generation #1\n";
-    if (dataFiles) {
-      std::ofstream(_run / "metrics.csv") << "generation\n";
-      std::ofstream(_run / "network.csv") << "trader\n";
-      std::ofstream(_run / "strategies.csv") << "trader\n";
+    fs::create_directories(_work);
+    std::ofstream(_work / "stderr.txt") << stderrText;
+    std::ofstream(_work / "report.txt") << "Generation #1\n";
+    for (const char* name : {"metrics.csv", "network.csv", "strategies.csv"}) {
+      std::ofstream(_work / name) << (dataFiles ? "header\n" : "");
     }
-    return FinishRun(_setup, _run, waitStatus, _log);
+    return FinishRun(_setup, _work, 7, waitStatus, _log, RunDir(_dir, 7));
   }
 
   // The run's recorded file, or "-" when the run is not recorded.
@@ -59,26 +57,24 @@ class RunnerTest : public ::testing::Test {
     return text;
   }
 
-  fs::path _dir, _run;
+  fs::path _dir, _work;
   XchSetup _setup;
   RunLog _log{""};
 };
 
-TEST_F(RunnerTest, ACompleteRunIsRecordedWithItsFilesAndItsDirectoryGoes) {
+TEST_F(RunnerTest, ACompleteRunIsRecordedWithItsFilesAndKeptOnlyOnRequest) {
   const RunResult result = Finish(W_EXITCODE(0, 0), "");
   EXPECT_EQ(result.outcome, Outcome::kDone);
   EXPECT_EQ(Recorded("done"), "ok\n");
   EXPECT_EQ(Recorded("version.txt"), _setup.version + "\n");
   EXPECT_EQ(Recorded("report.txt"), "Generation #1\n");
-  EXPECT_EQ(Recorded("metrics.csv"), "generation\n");
-  EXPECT_EQ(Recorded("strategies.csv"), "trader\n");
-  EXPECT_FALSE(fs::exists(_run));
+  EXPECT_EQ(Recorded("metrics.csv"), "header\n");
+  EXPECT_EQ(Recorded("strategies.csv"), "header\n");
+  EXPECT_FALSE(fs::exists(RunDir(_dir, 7)));
 
-  // Kept on request, without its claim.
   _setup.keepRuns = true;
   Finish(W_EXITCODE(0, 0), "");
-  EXPECT_TRUE(fs::exists(_run / "metrics.csv"));
-  EXPECT_FALSE(fs::exists(_run / "claim"));
+  EXPECT_EQ(sweep_test::ReadText(RunDir(_dir, 7) / "metrics.csv"), "header\n");
 }
 
 TEST_F(RunnerTest, AFailedCheckOrACrashIsRecordedAsFailedAndItsDirectoryKept) {
@@ -89,8 +85,7 @@ TEST_F(RunnerTest, AFailedCheckOrACrashIsRecordedAsFailedAndItsDirectoryKept) {
   EXPECT_EQ(Recorded("stderr.txt"), diagnostic);
   EXPECT_EQ(FailureOf(Recorded("done")),
             "Assertion failed: _imax > 0, file XCHSIM, line 80; Abnormal program termination");
-  EXPECT_TRUE(fs::exists(_run / "stderr.txt"));
-  EXPECT_FALSE(fs::exists(_run / "claim"));
+  EXPECT_EQ(sweep_test::ReadText(RunDir(_dir, 7) / "stderr.txt"), diagnostic);
 
   fs::remove_all(LogsDir(_dir));
   _log = RunLog(LogsDir(_dir));
@@ -124,7 +119,7 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
     EXPECT_EQ(Recorded("done"), "-") << c.message;
-    EXPECT_FALSE(fs::exists(_run)) << c.message;
+    EXPECT_FALSE(fs::exists(RunDir(_dir, 7))) << c.message;
   }
 }
 
@@ -136,7 +131,21 @@ TEST_F(RunnerTest, ARunThatCannotBeRecordedStaysPending) {
   EXPECT_EQ(result.outcome, Outcome::kError);
   EXPECT_EQ(result.message.rfind("run 7: cannot write " + LogsDir(_dir).string() + "/", 0), 0u)
       << result.message;
-  EXPECT_FALSE(fs::exists(_run));
+}
+
+TEST_F(RunnerTest, ARunStartsWithTheFilesOfThePreviousRunEmptied) {
+  Finish(W_EXITCODE(0, 0), "");
+  _setup.xch = "/bin/true";
+  std::string error;
+  const pid_t pid = StartRun(_setup, _work, {{"GMax", "2"}}, &error);
+  ASSERT_GT(pid, 0) << error;
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const std::string& name : RecordedFiles(_setup)) {
+    EXPECT_TRUE(fs::exists(_work / name)) << name;
+    EXPECT_EQ(sweep_test::ReadText(_work / name), "") << name;
+  }
 }
 
 TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {

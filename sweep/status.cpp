@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan) {
   StudyStatus status;
   status.states.assign(plan.runs.size(), RunState::kPending);
-  for (const int run : records.RunDirsPresent()) {
+  for (const int run : records.Claimed()) {
     status.states[static_cast<std::size_t>(run - 1)] = records.StateOf(run);
   }
   for (const PlannedRun& run : plan.runs) {

@@ -15,8 +15,8 @@ struct StudyStatus {
   std::vector<std::pair<int, std::string>> failures;  // run, diagnostic
 };
 
-// The states of the plan's runs as records shows them. Only runs whose run
-// directory exists can be running, so only their claims are looked at.
+// The states of the plan's runs as records shows them. Only the claims that
+// exist are looked at, not one per run.
 // REQUIRES: records loaded, of the plan's runs.
 StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan);
 
