@@ -48,7 +48,7 @@ class Pool {
   Pool(const StudyWork& work, const XchSetup& setup, int jobs, std::vector<int> runs,
        Progress& progress)
       : _dir(work.dir), _work(work), _setup(setup), _jobs(jobs), _todo(std::move(runs)),
-        _slots(static_cast<std::size_t>(jobs), 0), _progress(progress) {}
+        _slots(static_cast<std::size_t>(jobs), kGone), _progress(progress) {}
 
   // Runs everything; returns the signal that stopped the pool, or 0.
   int Run(const sigset_t& signals) {
@@ -69,7 +69,9 @@ class Pool {
     }
     // The work directories go with their worker (when it is killed, they
     // stay behind: a few per worker).
-    for (std::size_t slot = 0; slot < _slots.size(); ++slot) RemoveWorkDir(Slot(slot));
+    for (std::size_t slot = 0; slot < _slots.size(); ++slot) {
+      if (_slots[slot] != kGone) RemoveWorkDir(Slot(slot));
+    }
     return _signal;
   }
 
@@ -128,10 +130,17 @@ class Pool {
     }
     const std::size_t slot = FreeSlot();
     const fs::path work = Slot(slot);
-    if (::mkdir(work.c_str(), 0755) != 0 && errno != EEXIST) {
-      ReleaseClaim(claim);
-      Fail("cannot create " + work.string() + ": " + std::strerror(errno));
-      return;
+    if (_slots[slot] == kGone) {
+      // Made afresh; an earlier worker of the same name (its pid used
+      // again) may have left one.
+      if (::mkdir(work.c_str(), 0755) != 0) {
+        if (errno != EEXIST) {
+          ReleaseClaim(claim);
+          Fail("cannot create " + work.string() + ": " + std::strerror(errno));
+          return;
+        }
+        ClearWorkDir(_setup, work);
+      }
     }
     const PlannedRun& planned = _work.plan.runs[static_cast<std::size_t>(run - 1)];
     const pid_t pid = StartRun(_setup, work, RunSettings(_work.study, _work.plan, planned), &error);
@@ -140,7 +149,7 @@ class Pool {
       Fail(error);
       return;
     }
-    _slots[slot] = 1;
+    _slots[slot] = kBusy;
     _children[pid] = {run, slot};
   }
 
@@ -152,7 +161,7 @@ class Pool {
   // REQUIRES: HasRoom().
   std::size_t FreeSlot() const {
     std::size_t slot = 0;
-    while (_slots[slot] != 0) ++slot;
+    while (_slots[slot] == kBusy) ++slot;
     return slot;
   }
 
@@ -187,10 +196,14 @@ class Pool {
       if (it == _children.end()) continue;
       const Child child = it->second;
       _children.erase(it);
-      _slots[child.slot] = 0;
+      const fs::path work = Slot(child.slot);
       const RunResult result =
-          FinishRun(_setup, Slot(child.slot), child.run, status, _work.log, RunDir(_dir, child.run));
+          FinishRun(_setup, work, child.run, status, _work.log, RunDir(_dir, child.run));
       ReleaseClaim(_work.records.ClaimOf(child.run));
+      // Kept files have taken the directory with them.
+      struct stat info {};
+      _slots[child.slot] = ::stat(work.c_str(), &info) == 0 ? kFree : kGone;
+      if (_slots[child.slot] == kFree) ClearWorkDir(_setup, work);
       switch (result.outcome) {
         case Outcome::kDone:
         case Outcome::kFailed:
@@ -223,7 +236,8 @@ class Pool {
     std::size_t slot;
   };
   std::map<pid_t, Child> _children;
-  std::vector<char> _slots;  // per work directory: in use
+  enum SlotState : char { kGone, kFree, kBusy };
+  std::vector<SlotState> _slots;  // per work directory
   Progress& _progress;
   int _signal = 0;
   bool _error = false;

@@ -43,8 +43,7 @@ std::string SignalText(int signal) {
 bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv,
-                       const char* const* empty, pid_t parent) {
+[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, pid_t parent) {
   // A worker killed outright (SIGKILL) takes its runs with it: an xch left
   // running would write into a run directory that the next worker reuses.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -54,10 +53,6 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD}) ::signal(s, SIG_DFL);
   if (::chdir(dir) == 0) {
-    for (const char* const* name = empty; *name != nullptr; ++name) {
-      const int fd = ::open(*name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (fd >= 0) ::close(fd);
-    }
     const int out = ::open("report.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0) {
@@ -182,6 +177,10 @@ std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& set
   return args;
 }
 
+void ClearWorkDir(const XchSetup& setup, const fs::path& dir) {
+  for (const std::string& name : RecordedFiles(setup)) ::unlink((dir / name).c_str());
+}
+
 void RemoveWorkDir(const fs::path& dir) {
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -197,16 +196,12 @@ pid_t StartRun(const XchSetup& setup, const fs::path& workDir, const Settings& s
   argv.push_back(nullptr);
   const std::string dir = workDir.string();
   const std::string xch = setup.xch.string();
-  const std::vector<std::string> names = RecordedFiles(setup);
-  std::vector<const char*> empty;
-  for (const std::string& name : names) empty.push_back(name.c_str());
-  empty.push_back(nullptr);
   const pid_t parent = ::getpid();
   // vfork: the child borrows this process's memory until it execs, instead
   // of copying its page tables, which for the plan of a large study would
   // cost more than the rest of starting a run. Exec only makes system calls.
   const pid_t pid = ::vfork();
-  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), empty.data(), parent);
+  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
   if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
   return pid;
 }

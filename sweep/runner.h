@@ -61,13 +61,18 @@ std::string AskVersion(const std::filesystem::path& xch, std::string* version);
 // command line is built here.
 std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& settings = {});
 
-// Starts xch in workDir for a run the caller has claimed. Every file of
-// RecordedFiles is made empty first, so that what a previous run left there
-// is never taken for this one's. Returns its pid, or -1 with *error set. The
+// Starts xch in workDir for a run the caller has claimed. REQUIRES: workDir
+// holds none of RecordedFiles (ClearWorkDir), so that nothing a previous run
+// left is taken for this one's. Returns its pid, or -1 with *error set. The
 // child starts with no signals blocked and default signal dispositions,
 // whatever the caller has set, and is killed when the caller dies.
 pid_t StartRun(const XchSetup& setup, const std::filesystem::path& workDir, const Settings& settings,
                std::string* error);
+
+// Removes the files of RecordedFiles from dir. They are removed rather than
+// emptied for the next run: ext4 writes a file that was emptied and written
+// again out to disk when it is closed, and a removed one never.
+void ClearWorkDir(const XchSetup& setup, const std::filesystem::path& dir);
 
 // Removes dir and everything in it.
 void RemoveWorkDir(const std::filesystem::path& dir);

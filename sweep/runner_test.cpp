@@ -133,21 +133,6 @@ TEST_F(RunnerTest, ARunThatCannotBeRecordedStaysPending) {
       << result.message;
 }
 
-TEST_F(RunnerTest, ARunStartsWithTheFilesOfThePreviousRunEmptied) {
-  Finish(W_EXITCODE(0, 0), "");
-  _setup.xch = "/bin/true";
-  std::string error;
-  const pid_t pid = StartRun(_setup, _work, {{"GMax", "2"}}, &error);
-  ASSERT_GT(pid, 0) << error;
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (const std::string& name : RecordedFiles(_setup)) {
-    EXPECT_TRUE(fs::exists(_work / name)) << name;
-    EXPECT_EQ(sweep_test::ReadText(_work / name), "") << name;
-  }
-}
-
 TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
   const fs::path bin = _dir / "bin";
   fs::create_directories(bin);
