@@ -293,8 +293,16 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
   ::sigprocmask(SIG_BLOCK, &signals, nullptr);
 
+  // A copy of the study may have lost its empty directories.
+  for (const fs::path& sub : {ClaimsDir(dir), WorkDir(dir)}) {
+    std::error_code ec;
+    if (fs::create_directories(sub, ec); ec && error.empty()) {
+      error = "cannot create " + sub.string() + ": " + ec.message();
+    }
+  }
   StudyRecords records(dir, static_cast<int>(plan.runs.size()));
-  if (error = records.Load(); !error.empty()) {
+  if (error.empty()) error = records.Load();
+  if (!error.empty()) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
     return 1;
   }

@@ -68,7 +68,7 @@ std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* te
 
 Layout LayoutOf(const fs::path& dir) {
   std::error_code ec;
-  if (!fs::exists(LogsDir(dir), ec) && fs::exists(RunDir(dir, 1) / "xch.ini", ec)) {
+  if (!fs::exists(LogsDir(dir), ec) && fs::exists(dir / "runs", ec)) {
     return Layout::kRunDirs;
   }
   return Layout::kLogs;

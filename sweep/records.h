@@ -33,8 +33,9 @@ enum class RunState {
 
 enum class Layout { kLogs, kRunDirs };
 
-// The layout of the study in dir: run directories when it has no logs but
-// the first run's xch.ini.
+// The layout of the study in dir: run directories when it has no DIR/logs
+// but DIR/runs (planning makes DIR/logs, and a worker makes DIR/runs only
+// once it has recorded a run there).
 Layout LayoutOf(const std::filesystem::path& dir);
 
 // The rest of the line that refuses to plan into or to run a study of run
