@@ -256,6 +256,19 @@ class Pool {
   ::_exit(128 + signal);
 }
 
+// The claims of recorded runs whose workers died before giving them up: no
+// one would ever look at them again.
+void ClearStaleClaims(const StudyRecords& records) {
+  for (const int run : records.Claimed()) {
+    const fs::path claim = records.ClaimOf(run);
+    std::string error;
+    if (records.IsDone(run) && InspectClaim(claim) == ClaimState::kStale &&
+        TakeClaim(claim, &error) == ClaimResult::kTaken) {
+      ReleaseClaim(claim);
+    }
+  }
+}
+
 }  // namespace
 
 int AvailableCpus() {
@@ -306,6 +319,7 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
     return 1;
   }
+  ClearStaleClaims(records);
   const StudyStatus status = SurveyStudy(records, plan);
   std::vector<int> todo;
   int total = 0, done = 0, failed = 0;
