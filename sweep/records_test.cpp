@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sweep/claim.h"
 #include "sweep/plan.h"
 #include "sweep/runlog.h"
 #include "sweep/testutil.h"
@@ -91,6 +92,13 @@ class RecordsTest : public ::testing::Test {
     return records;
   }
 
+  // The states of runs 1 to 6.
+  static std::vector<RunState> States(const StudyRecords& records) {
+    std::vector<RunState> states;
+    for (int run = 1; run <= 6; ++run) states.push_back(records.StateOf(run));
+    return states;
+  }
+
   // The only log's files.
   fs::path LogFile(const char* extension) {
     for (const auto& entry : fs::directory_iterator(LogsDir(_dir))) {
@@ -114,13 +122,15 @@ TEST_F(RecordsTest, RunsAreDoneOnceRecordedAndTheirFilesReadBack) {
   // Another worker's log, read when the records are loaded again.
   RunLog other(LogsDir(_dir));
   sweep_test::Record(other, 3, "", {});
+  std::string error;
+  ASSERT_EQ(TakeClaim(records.ClaimOf(4), &error), ClaimResult::kTaken);
   ASSERT_EQ(records.Load(), "");
+  using enum RunState;
+  EXPECT_EQ(States(records), (std::vector<RunState>{kPending, kDone, kDone, kRunning, kFailed, kPending}));
+  EXPECT_EQ(records.Claimed(), std::vector<int>{4});
   bool failed = true;
   EXPECT_TRUE(records.IsDone(2, &failed));
   EXPECT_FALSE(failed);
-  EXPECT_TRUE(records.IsDone(3));
-  EXPECT_EQ(records.StateOf(5), RunState::kFailed);
-  EXPECT_EQ(records.StateOf(1), RunState::kPending);
   EXPECT_EQ(records.Failure(5), "Assertion failed: x, file POP, line 1");
 
   std::string text;
@@ -212,9 +222,8 @@ TEST_F(RecordsTest, StudiesOfRunDirectoriesAreReadAsTheyWere) {
   sweep_test::WriteText(RunDir(_dir, 2) / "done", "failed\nxch ended by signal 11 (Segmentation fault)\n");
   ASSERT_EQ(LayoutOf(_dir), Layout::kRunDirs);
   const StudyRecords records = Loaded();
-  EXPECT_EQ(records.StateOf(1), RunState::kDone);
-  EXPECT_EQ(records.StateOf(2), RunState::kFailed);
-  EXPECT_EQ(records.StateOf(3), RunState::kPending);
+  using enum RunState;
+  EXPECT_EQ(States(records), (std::vector<RunState>{kDone, kFailed, kPending, kPending, kPending, kPending}));
   EXPECT_EQ(records.Failure(2), "xch ended by signal 11 (Segmentation fault)");
   std::string text;
   EXPECT_EQ(records.ReadFile(1, "metrics.csv", &text), "");
