@@ -1,9 +1,9 @@
 #define EVO_MODULE "BEHAVIOUR"
 #include "application/behaviour.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
-#include <map>
+#include <utility>
 
 #include "application/csv.h"
 #include "application/xchbot.h"
@@ -86,19 +86,30 @@ Behaviour Minimal(const Behaviour& b) {
   // Moore's refinement: states first split by their move, then by the
   // classes of their two successors, until no class splits any more. Each
   // round only splits, so an unchanged count means an unchanged partition.
+  // A round sorts the states by their key (class, class after c, class
+  // after d) packed into one integer and numbers the distinct keys: no
+  // allocation per key, which made a map of keys most of the cost.
+  constexpr int kClassBits = 21;
+  EVO_ASSERT(n < std::size_t{1} << kClassBits);
   std::vector<std::int32_t> cls(n);
   for (std::size_t k = 0; k < n; ++k) cls[k] = state(k).cooperates ? 1 : 0;
   std::size_t count = 0;
-  std::vector<std::int32_t> refined(n);
+  std::vector<std::pair<std::uint64_t, std::size_t>> keys(n);  // key, state
   for (;;) {
-    std::map<std::array<std::int32_t, 3>, std::int32_t> ids;
     for (std::size_t k = 0; k < n; ++k) {
-      const std::array<std::int32_t, 3> key{cls[k], cls[at(state(k).onC)], cls[at(state(k).onD)]};
-      refined[k] = ids.try_emplace(key, static_cast<std::int32_t>(ids.size())).first->second;
+      const auto onC = static_cast<std::uint64_t>(cls[at(state(k).onC)]);
+      const auto onD = static_cast<std::uint64_t>(cls[at(state(k).onD)]);
+      const auto own = static_cast<std::uint64_t>(cls[k]);
+      keys[k] = {own << (2 * kClassBits) | onC << kClassBits | onD, k};
     }
-    const bool stable = ids.size() == count;
-    count = ids.size();
-    cls.swap(refined);
+    std::sort(keys.begin(), keys.end());
+    std::int32_t id = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == 0 || keys[i].first != keys[i - 1].first) ++id;
+      cls[keys[i].second] = id;
+    }
+    const bool stable = static_cast<std::size_t>(id) + 1 == count;
+    count = static_cast<std::size_t>(id) + 1;
     if (stable) break;
   }
 
@@ -199,14 +210,18 @@ std::string StrategiesHeader() {
   return "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
 }
 
-std::string StrategyRow(xchTradeBot& bot) {
+std::string TraderColumns(xchTradeBot& bot, const Behaviour& minimal) {
   std::string name = bot.GetName();
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
     name = name.substr(1, name.size() - 2);
   }
-  const Behaviour minimal = Minimal(BehaviourOf(MachineOf(bot)));
   return CsvField(name) + ',' + KindOf(bot) + ',' + std::to_string(minimal.states.size()) + ',' +
-         NameOf(minimal) + ',' + MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
+         NameOf(minimal);
+}
+
+std::string StrategyRow(xchTradeBot& bot) {
+  const Behaviour minimal = Minimal(BehaviourOf(MachineOf(bot)));
+  return TraderColumns(bot, minimal) + ',' + MovesAgainst(minimal, Named("AllC"), kShownMoves) + ',' +
          MovesAgainst(minimal, Named("AllD"), kShownMoves) + ',' +
          MovesAgainst(minimal, Named("TitForTat"), kShownMoves) + ',' + MachineText(minimal) + '\n';
 }

@@ -65,7 +65,8 @@ Behaviour BehaviourOf(const TraderMachine& machine);
 // breadth-first from the start, the successor after a cooperation before
 // the one after a defection; so it starts at 0. Two machines behave alike
 // against every sequence of partner moves exactly when their minimal
-// machines are equal. REQUIRES: b's successors and start are its states.
+// machines are equal. REQUIRES: b's successors and start are its states,
+// fewer than 2^21 of them reachable.
 Behaviour Minimal(const Behaviour& b);
 
 // The named behaviours as minimal machines, in this order: AllC, AllD,
@@ -92,11 +93,17 @@ std::string MovesAgainst(const Behaviour& trader, const Behaviour& partner, int 
 // field needs no quoting.
 std::string MachineText(const Behaviour& b);
 
+// The columns a bot's rows in the strategies and the traits file share,
+// without a line end: its name without brackets, its kind (PureBuyer,
+// PureSeller, BuyerSeller, from its quotas as in its name), the number of
+// states of its minimal machine and that machine's name. REQUIRES: bot
+// initialised, minimal = Minimal(BehaviourOf(MachineOf(bot))).
+std::string TraderColumns(xchTradeBot& bot, const Behaviour& minimal);
+
 // The strategies file's header line: trader,kind,states,behaviour,
 // moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine.
 std::string StrategiesHeader();
-// The bot's line of the strategies file: its name without brackets, its
-// kind (PureBuyer, PureSeller, BuyerSeller, from its quotas as in its name),
-// the number of states, name, first 10 moves against AllC, AllD and
-// TitForTat, and text of its minimal machine. REQUIRES: bot initialised.
+// The bot's line of the strategies file: its TraderColumns, its first 10
+// moves against AllC, AllD and TitForTat, and the text of its minimal
+// machine. REQUIRES: bot initialised.
 std::string StrategyRow(xchTradeBot& bot);

@@ -1,7 +1,6 @@
 #include "application/behaviour.h"
 
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -9,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "application/test_traders.h"
 #include "application/xchbot.h"
-#include "application/xchsim.h"
-#include "evolution/gtype.h"
-#include "foundation/draw_counter.h"
 #include "programs/fsm.h"
 
 // Failures show machines in their text form.
@@ -254,42 +251,6 @@ TEST(BehaviourTest, RandomMachinesAgreeWithBruteForce) {
   EXPECT_GT(different, 100);
 }
 
-// Bots of one generation, the list emptied before the bots die.
-struct Generation {
-  ~Generation() { traders.RemoveAll(); }
-  xchTradeBot* Add(evoHapGType* genome) {
-    bots.push_back(std::make_unique<xchTradeBot>(genome));
-    bots.back()->SetID(0);
-    traders.Append(bots.back().get());
-    return bots.back().get();
-  }
-  void Start(std::vector<std::pair<std::int16_t, std::int16_t>> quotas) {
-    for (std::size_t i = 0; i < bots.size(); ++i)
-      bots[i]->Init(&sim, traders, quotas[i].first, quotas[i].second);
-  }
-
-  xchSimulation sim;
-  std::vector<std::unique_ptr<xchTradeBot>> bots;
-  evoList traders;
-};
-
-// A genome for the current settings: the given table bytes (the rest 0), or
-// random bytes.
-evoHapGType* Genome(std::vector<unsigned char> bytes) {
-  auto* g = new evoHapGType;
-  g->SetLength(static_cast<std::int16_t>(8 * xchTradeBot::FSMSize()));
-  bytes.resize(static_cast<std::size_t>(xchTradeBot::FSMSize()), 0);
-  for (std::int16_t i = 0; i < g->GetLength(); ++i) {
-    g->SetBit(i, bytes[static_cast<std::size_t>(i / 8)] >> (7 - i % 8) & 1);
-  }
-  return g;
-}
-evoHapGType* RandomGenome(std::mt19937& rng) {
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(xchTradeBot::FSMSize()));
-  for (unsigned char& b : bytes) b = static_cast<unsigned char>(rng());
-  return Genome(bytes);
-}
-
 class BehaviourOfBotsTest : public testing::Test {
  protected:
   void TearDown() override {
@@ -336,20 +297,9 @@ TEST_F(BehaviourOfBotsTest, MinimalMachineMakesTheMovesOfGetAction) {
 }
 
 TEST_F(BehaviourOfBotsTest, StrategyRowsNameKindAndBehaviourAndDrawNothing) {
-  xchTradeBot::SetMemory(1);
-  xchTradeBot::SetStates(16);
-  Generation gen;
-  // Entry 2s + x: byte bit 0 the move, bits 1..4 the next state.
-  gen.Add(Genome({0x00, 0x01}));              // copies the last move: TitForTat
-  gen.Add(Genome({}));                        // AllD
-  gen.Add(Genome({0x03, 0x03, 0x00, 0x00}));  // c, then d, then c again, whatever the partner does
-  gen.Start({{1, 0}, {0, 1}, {1, 1}});
-  std::string file;
-  EXPECT_EQ(CountDraws([&] {
-              file = StrategiesHeader();
-              for (auto& bot : gen.bots) file += StrategyRow(*bot);
-            }),
-            0);
+  int draws = -1;
+  const std::string file = KnownTradersFile(StrategiesHeader(), StrategyRow, &draws);
+  EXPECT_EQ(draws, 0);
   EXPECT_EQ(file,
             "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n"
             "PureBuyer 1,PureBuyer,2,TitForTat,cccccccccc,cddddddddd,cccccccccc,c0/1 d0/1\n"

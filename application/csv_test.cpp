@@ -37,4 +37,14 @@ TEST(CsvTest, RealsAreShortestAndReadBackExactly) {
   }
 }
 
+TEST(CsvTest, DoublesAreShortest) {
+  EXPECT_EQ(FormatDouble(0.5078125), "0.5078125");
+  EXPECT_EQ(FormatDouble(1.0), "1");
+  EXPECT_EQ(FormatDouble(0.1), "0.1");
+  EXPECT_EQ(FormatDouble(std::ldexp(1.0, -63)), "1.0842021724855044e-19");
+  // As many digits as reading back needs, no more.
+  EXPECT_EQ(FormatDouble(128.0 / 191.0), "0.6701570680628273");
+  EXPECT_EQ(std::strtod("0.6701570680628273", nullptr), 128.0 / 191.0);
+}
+
 }  // namespace

@@ -93,13 +93,13 @@ std::string Score(double value) {
   return exact;
 }
 
-std::string Name(xchTradeBot* bot) {
-  std::string name = bot->GetName();
+}  // namespace
+
+std::string TraderName(xchTradeBot* bot) {
+  std::string_view name = bot->GetName();
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
   return CsvField(name);
 }
-
-}  // namespace
 
 std::string MetricsRows(std::int32_t generation, const std::vector<KindSummary>& summary) {
   std::string rows;
@@ -119,7 +119,7 @@ bool WriteNetwork(DataFile& file, evoList& traders, std::string* error) {
   traders.First();
   while (evoObject* t = traders.Next()) {
     auto* bot = static_cast<xchTradeBot*>(t);
-    const std::string trader = Name(bot);
+    const std::string trader = TraderName(bot);
     rows.clear();
     for (std::int16_t i = 0; i < bot->TraderCount(); ++i) {
       const TraderInfo& r = bot->Partner(i);
@@ -131,7 +131,7 @@ bool WriteNetwork(DataFile& file, evoList& traders, std::string* error) {
         cooperations += c ? 1 : 0;
         history += c ? 'c' : 'd';
       }
-      rows += trader + ',' + Name(r.trader) + ',' + FormatReal(r.sumPayoffs) + ',' +
+      rows += trader + ',' + TraderName(r.trader) + ',' + FormatReal(r.sumPayoffs) + ',' +
               std::to_string(r.numPayoffs) + ',' + std::to_string(r.numRefusals) + ',' +
               FormatReal(r.expPayoff) + ',' + std::to_string(r.numTrades) + ',' +
               std::to_string(cooperations) + ',' + history + '\n';

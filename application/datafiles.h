@@ -55,6 +55,10 @@ class DataFile {
   std::pair<dev_t, ino_t> _identity{};
 };
 
+// A trader's name as every data file gives it: the report's name without
+// its brackets ("PureBuyer 3"), as a CSV field.
+std::string TraderName(xchTradeBot* bot);
+
 // The metrics file's header line.
 std::string MetricsHeader();
 // The metrics rows of generation (1-based): one per line of the summary.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "application/config.h"
+#include "application/observer.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ Command ParseOptions(int argc, const char* const* argv, Options* options, std::s
       "another file; missing means built-in defaults) and prints the report on standard output.",
       "xch"};
   app.allow_extras();
-  app.set_help_flag("--help", "Print this help and exit");
+  app.set_help_flag("-h,--help", "Print this help and exit");
   bool version = false;
   std::vector<std::string> sets;
   auto* config = app.add_option("--config", options->config,
@@ -60,13 +61,9 @@ Command ParseOptions(int argc, const char* const* argv, Options* options, std::s
   app.add_option("--set", sets, "Set one of the 24 keys, winning over the file (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  std::vector<CLI::Option*> outputs = {
-      app.add_option("--metrics", options->metrics, "Write per-generation metrics to FILE (CSV)"),
-      app.add_option("--network", options->network,
-                     "Write the last generation's partner records to FILE (CSV)"),
-      app.add_option("--strategies", options->strategies,
-                     "Write the last generation's strategies, as behaviours, to FILE (CSV)")};
-  for (CLI::Option* output : outputs) output->type_name("FILE");
+  for (const DataFileKind& kind : DataFileKinds()) {
+    app.add_option(kind.option, options->*kind.path, kind.help)->type_name("FILE");
+  }
   bool noTraderReport = false;
   app.add_flag("--no-trader-report", noTraderReport,
                "Leave the last generation's per-trader section out of the report");
@@ -135,8 +132,8 @@ std::string CheckFiles(const Options& options) {
   }
   std::vector<std::pair<const char*, const std::string*>> files;
   files.emplace_back("--config", &options.config);
-  if (!options.metrics.empty()) files.emplace_back("--metrics", &options.metrics);
-  if (!options.network.empty()) files.emplace_back("--network", &options.network);
-  if (!options.strategies.empty()) files.emplace_back("--strategies", &options.strategies);
+  for (const DataFileKind& kind : DataFileKinds()) {
+    if (!(options.*kind.path).empty()) files.emplace_back(kind.option, &(options.*kind.path));
+  }
   return SameFile(files);
 }

@@ -13,6 +13,9 @@ struct Options {
   std::string metrics;     // empty: not written
   std::string network;
   std::string strategies;
+  std::string traits;
+  std::string trades;
+  std::string networkMetrics;
   bool traderReport = true;
 };
 

@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "application/datafiles.h"
+#include "application/observer.h"
 #include "application/options.h"
 #include "application/xchsim.h"
 #include "foundation/evocore.h"
@@ -47,38 +47,15 @@ int PrintText(const std::string& text) {
   return FlushReport(&error) ? 0 : WriteError(error);
 }
 
-struct DataFiles {
-  DataFile metrics;
-  DataFile network;
-  DataFile strategies;
-};
-
-// Creates the data files the options name. "" or the usage error.
-std::string OpenDataFiles(const Options& options, DataFiles* files) {
-  std::string error;
-  if (!options.metrics.empty()) {
-    if (!files->metrics.Open(options.metrics, &error)) return error;
-  }
-  if (!options.network.empty() && !files->network.Open(options.network, &error)) return error;
-  if (!options.strategies.empty() && !files->strategies.Open(options.strategies, &error)) {
-    return error;
-  }
-  return "";
-}
-
 // The run; its exit status (a failed check ends the program on its own).
-int Run(const Options& options, DataFiles& files) {
+int Run(const Options& options, RunObservers& observers) {
   RunConfig config(options.config);
   for (const auto& [key, value] : options.sets) config.Set(key, value);
   xchSimulation simulation;
   simulation.Configure(config);
   simulation.SetTraderReport(options.traderReport);
   std::string error;
-  if (files.metrics.IsOpen()) {
-    // Out before the first check: a run stopped at once has the header.
-    files.metrics.Write(MetricsHeader());
-    if (!files.metrics.Flush(&error)) return WriteError(error);
-  }
+  if (!observers.OnStart(simulation, &error)) return WriteError(error);
   simulation.Init();
   if (!FlushReport(&error)) return WriteError(error);
   // The limits are asked anew before every pass.
@@ -88,25 +65,16 @@ int Run(const Options& options, DataFiles& files) {
     for (std::int32_t i = 0; i < simulation.IMax(); ++i) {
       simulation.MatchTraders();
       simulation.Trade(static_cast<std::int16_t>(i));
+      if (!observers.OnTradeCycle(simulation, g + 1, i + 1, &error)) return WriteError(error);
     }
     simulation.AssessFitness();
     simulation.Dump();
-    // A generation's metrics go out together with its report lines, so a
-    // run stopped later keeps every generation it completed.
+    // A generation's data go out together with its report lines, so a run
+    // stopped later keeps every generation it completed.
     if (!FlushReport(&error)) return WriteError(error);
-    if (files.metrics.IsOpen()) {
-      files.metrics.Write(MetricsRows(g + 1, simulation.Summary()));
-      if (!files.metrics.Flush(&error)) return WriteError(error);
-    }
+    if (!observers.OnGeneration(simulation, g + 1, &error)) return WriteError(error);
   }
-  if (files.metrics.IsOpen() && !files.metrics.Close(&error)) return WriteError(error);
-  if (files.network.IsOpen() && !WriteNetwork(files.network, simulation.TraderList(), &error)) {
-    return WriteError(error);
-  }
-  if (files.strategies.IsOpen() &&
-      !WriteStrategies(files.strategies, simulation.TraderList(), &error)) {
-    return WriteError(error);
-  }
+  if (!observers.OnEnd(simulation, &error)) return WriteError(error);
   return 0;
 }
 
@@ -125,14 +93,9 @@ int Main(int argc, char** argv) {
       break;
   }
   if (std::string problem = CheckFiles(options); !problem.empty()) return UsageError(problem);
-  DataFiles files;
-  if (std::string problem = OpenDataFiles(options, &files); !problem.empty()) {
-    files.metrics.Discard();
-    files.network.Discard();
-    files.strategies.Discard();
-    return UsageError(problem);
-  }
-  return Run(options, files);
+  RunObservers observers;
+  if (std::string problem; !observers.Open(options, &problem)) return UsageError(problem);
+  return Run(options, observers);
 }
 
 }  // namespace

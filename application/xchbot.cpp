@@ -223,6 +223,9 @@ void xchTradeBot::OfferRejected(xchTradeBot* seller) {
   const float payoff = _sim->RefusalPayoff();
   --_offers;
   _BookPayoff(info, payoff);
+  if (BookingSink* sink = _sim->Bookings()) {
+    sink->Book({Booking::Event::kRefused, false, 0, 0, this, seller, payoff});
+  }
   ++info->numRefusals;
   ++_counts.refusals;
   info->offerStatus = 2;
@@ -242,6 +245,9 @@ void xchTradeBot::WallflowerCheck() {
     _sumTotalPayoffs += _sim->WallflowerPayoff();
     ++_numTotalPayoffs;
     ++_wallflowerCount;
+    if (BookingSink* sink = _sim->Bookings()) {
+      sink->Book({Booking::Event::kWallflower, false, 0, 0, this, nullptr, _sim->WallflowerPayoff()});
+    }
   }
 }
 

@@ -152,6 +152,8 @@ class xchTradeBot : public evoPType {
   // the order of the list given to Init; Partner(i) is the record at place i
   // of the partner list as last sorted (before the first sort, record i).
   std::int16_t TraderCount() const { return _traderCount; }
+  // Where the bot stands in the list of its last Init; -1 before.
+  std::int16_t ListIndex() const { return _listIndex; }
   const TraderInfo* TraderList() const { return _traderList.get(); }
   const TraderInfo& Partner(std::int16_t i) const { return _traderList[_order[i].slot]; }
   std::int32_t Accepts() const { return _accepts; }

@@ -230,7 +230,13 @@ void xchSimulation::MediateTrade(xchTradeBot* seller, xchTradeBot* buyer) {
   const float sellerPayoff = DilemmaPayoff(sellerAction, buyerAction);
   const float buyerPayoff = DilemmaPayoff(buyerAction, sellerAction);
   seller->Sell(buyer, sellerPayoff, buyerAction);
+  if (_bookings != nullptr) {
+    _bookings->Book({Booking::Event::kTrade, true, sellerAction, buyerAction, seller, buyer, sellerPayoff});
+  }
   buyer->Buy(seller, buyerPayoff, sellerAction);
+  if (_bookings != nullptr) {
+    _bookings->Book({Booking::Event::kTrade, false, buyerAction, sellerAction, buyer, seller, buyerPayoff});
+  }
   ++_trades;
 }
 

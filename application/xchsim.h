@@ -42,6 +42,28 @@ struct KindSummary {
   std::int64_t wallflowers = 0;
 };
 
+// One payoff a trader booked, as the run's observers see it: a game (one
+// row per side, the seller's first), a refusal (on the refused buyer) or a
+// wallflower payment.
+struct Booking {
+  enum class Event : std::uint8_t { kTrade, kRefused, kWallflower };
+  Event event = Event::kTrade;
+  bool sold = false;              // a game: the trader was its seller
+  std::int16_t move = 0;          // a game: the trader's move
+  std::int16_t partnerMove = 0;   // a game: the partner's move
+  xchTradeBot* trader = nullptr;
+  xchTradeBot* partner = nullptr;  // the game's partner or the refusing seller; null for a wallflower
+  float payoff = 0.0f;
+};
+
+// Where a run reports every payoff booked, in booking order. A sink only
+// reads: it must not change a trader nor make a random draw.
+class BookingSink {
+ public:
+  virtual ~BookingSink() = default;
+  virtual void Book(const Booking& booking) = 0;
+};
+
 // The start-up report's date text, 24 characters: "Sun Dec 02 09:05:07 2026"
 // (the day of the month zero-padded). out must hold 25 characters.
 void FormatDateTime(const std::tm& time, char* out);
@@ -76,7 +98,8 @@ class xchSimulation : public evoSimulation {
   // The payoff to the side that played mine against his; any move above 0
   // counts as cooperation.
   virtual float DilemmaPayoff(std::int16_t mine, std::int16_t his);
-  // One game between the pair, booked on both sides.
+  // One game between the pair, booked on both sides; each side's booking
+  // goes to the booking sink right after it is made, the seller's first.
   virtual void MediateTrade(xchTradeBot* seller, xchTradeBot* buyer);
 
   virtual std::int16_t GMax() { return _gmax; }
@@ -97,6 +120,10 @@ class xchSimulation : public evoSimulation {
   // the traders still sort their records as for the report, so the run
   // makes the same draws. Set before the final AssessFitness.
   void SetTraderReport(bool print) { _traderReport = print; }
+  // Where every payoff booked is reported; null (the default) reports
+  // nothing and costs a pointer test per booking. Borrowed.
+  void SetBookingSink(BookingSink* sink) { _bookings = sink; }
+  BookingSink* Bookings() const { return _bookings; }
   // The lines of the last Dump: one per kind that has traders, then "all".
   const std::vector<KindSummary>& Summary() const { return _summary; }
 
@@ -136,5 +163,6 @@ class xchSimulation : public evoSimulation {
   std::int16_t _printGen = 0;
   std::int16_t _printIt = 0;
   bool _traderReport = true;
+  BookingSink* _bookings = nullptr;
   std::vector<KindSummary> _summary;
 };

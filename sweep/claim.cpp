@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::chrono::seconds staleAfter = kStaleAfter;
+std::chrono::seconds heartbeat = kHeartbeat;
+
 // The start time of a process in clock ticks since boot (field 22 of
 // /proc/<pid>/stat), or "" when it cannot be read. With the pid it names a
 // process uniquely on its host.
@@ -77,7 +80,7 @@ bool IsStale(const std::string& text, const struct timespec& mtime) {
   // its heartbeat.
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - mtime.tv_sec > StaleAfter().count();
+  return now.tv_sec - mtime.tv_sec > staleAfter.count();
 }
 
 struct ClaimFile {
@@ -113,40 +116,29 @@ ClaimResult Create(const fs::path& file, std::string* error) {
   return ClaimResult::kTaken;
 }
 
-struct ClaimTiming {
-  std::chrono::seconds staleAfter = kStaleAfter;
-  std::chrono::seconds heartbeat = kHeartbeat;
-  std::string error;
-};
-
-const ClaimTiming& Timing() {
-  static const ClaimTiming timing = [] {
-    ClaimTiming t;
-    const char* value = std::getenv(kStaleAfterVariable);
-    if (value == nullptr) return t;
-    const std::string text = value;
-    long seconds = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (ec != std::errc() || end != text.data() + text.size() || seconds < 2) {
-      t.error = std::string(kStaleAfterVariable) + "=" + text +
-                ": expected whole seconds, at least 2 (how long a claim from another host may "
-                "go without its heartbeat; for tests)";
-      return t;
-    }
-    t.staleAfter = std::chrono::seconds(seconds);
-    t.heartbeat = std::chrono::seconds(std::max(1L, seconds / 6));
-    return t;
-  }();
-  return timing;
-}
-
 }  // namespace
 
-std::string ReadClaimTiming() { return Timing().error; }
+std::string TimeClaimsFromEnvironment() {
+  const char* text = std::getenv("XCH_SWEEP_STALE_AFTER");
+  if (text == nullptr) {
+    staleAfter = kStaleAfter;
+    heartbeat = kHeartbeat;
+    return "";
+  }
+  const char* end = text + std::strlen(text);
+  long long seconds = 0;
+  const auto [stop, error] = std::from_chars(text, end, seconds);
+  if (error != std::errc() || stop != end || text == end || seconds < 2) {
+    return "XCH_SWEEP_STALE_AFTER=" + std::string(text) + ": expected whole seconds, at least 2";
+  }
+  staleAfter = std::chrono::seconds(seconds);
+  heartbeat = std::max(std::chrono::seconds(1), staleAfter / 6);
+  return "";
+}
 
-std::chrono::seconds StaleAfter() { return Timing().staleAfter; }
+std::chrono::seconds StaleAfter() { return staleAfter; }
 
-std::chrono::seconds HeartbeatEvery() { return Timing().heartbeat; }
+std::chrono::seconds HeartbeatEvery() { return heartbeat; }
 
 ClaimState InspectClaim(const fs::path& file) {
   const ClaimFile claim = ReadClaim(file);

@@ -9,9 +9,16 @@
 // as soon as its process is gone (or its pid now belongs to a process started
 // later). Another host's
 // process cannot be asked, so workers refresh the modification time of the
-// claims they hold every HeartbeatEvery(), and a claim from another host is
-// stale once it has not been refreshed for StaleAfter() (the hosts' clocks
-// are assumed to agree to within a fraction of that).
+// claims they hold every kHeartbeat, and a claim from another host is stale
+// once it has not been refreshed for kStaleAfter (the hosts' clocks are
+// assumed to agree to within a fraction of that).
+//
+// For tests only, the environment variable XCH_SWEEP_STALE_AFTER (whole
+// seconds, at least 2) replaces kStaleAfter, and the heartbeat then comes
+// every max(1, stale/6) seconds: a test of a dead host sees its claims taken
+// over within seconds. On a real cluster so short a timeout would take over
+// the claims of workers that are merely slowed down (a stalled shared
+// filesystem, a suspended job).
 #pragma once
 
 #include <chrono>
@@ -21,14 +28,10 @@
 inline constexpr std::chrono::seconds kHeartbeat{10};
 inline constexpr std::chrono::seconds kStaleAfter{60};
 
-// For tests that cannot wait a minute: the environment variable
-// XCH_SWEEP_STALE_AFTER, whole seconds of at least 2, replaces kStaleAfter,
-// and the heartbeat then comes every max(1, stale / 6) seconds.
-inline constexpr const char* kStaleAfterVariable = "XCH_SWEEP_STALE_AFTER";
-
-// Reads the variable once. Returns "" (also when it is not set) or the
-// usage error line naming it.
-std::string ReadClaimTiming();
+// Sets the timeout and heartbeat in force from XCH_SWEEP_STALE_AFTER (the
+// constants above when it is unset). Returns "" or the error line naming the
+// variable; the timing is then left as it was.
+std::string TimeClaimsFromEnvironment();
 
 std::chrono::seconds StaleAfter();
 std::chrono::seconds HeartbeatEvery();

@@ -111,6 +111,41 @@ TEST_F(ClaimTest, OtherHostsClaimsLiveByTheirHeartbeat) {
   EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
 }
 
+// Tests shorten the timeout through the environment; the heartbeat follows.
+TEST_F(ClaimTest, TheTimeoutComesFromTheEnvironmentWhenSet) {
+  struct Case {
+    const char* value;
+    long staleAfter, heartbeat;  // 0: refused
+  } const cases[] = {{"6", 6, 1}, {"2", 2, 1}, {"13", 13, 2}, {"60", 60, 10}, {"600", 600, 100},
+                     {"1", 0, 0}, {"0", 0, 0}, {"-6", 0, 0}, {"", 0, 0}, {"6s", 0, 0},
+                     {" 6", 0, 0}, {"1e3", 0, 0}, {"99999999999999999999", 0, 0}};
+  for (const Case& c : cases) {
+    ::setenv("XCH_SWEEP_STALE_AFTER", "60", 1);
+    ASSERT_EQ(TimeClaimsFromEnvironment(), "");
+    ::setenv("XCH_SWEEP_STALE_AFTER", c.value, 1);
+    const std::string error = TimeClaimsFromEnvironment();
+    if (c.staleAfter == 0) {
+      EXPECT_EQ(error, "XCH_SWEEP_STALE_AFTER=" + std::string(c.value) +
+                           ": expected whole seconds, at least 2");
+      EXPECT_EQ(StaleAfter().count(), 60) << c.value;
+    } else {
+      EXPECT_EQ(error, "") << c.value;
+      EXPECT_EQ(StaleAfter().count(), c.staleAfter) << c.value;
+      EXPECT_EQ(HeartbeatEvery().count(), c.heartbeat) << c.value;
+    }
+  }
+  // Another host's claim three seconds old: stale under a timeout of two.
+  ::setenv("XCH_SWEEP_STALE_AFTER", "2", 1);
+  ASSERT_EQ(TimeClaimsFromEnvironment(), "");
+  Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 3);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kStale);
+  ::unsetenv("XCH_SWEEP_STALE_AFTER");
+  ASSERT_EQ(TimeClaimsFromEnvironment(), "");
+  EXPECT_EQ(StaleAfter(), kStaleAfter);
+  EXPECT_EQ(HeartbeatEvery(), kHeartbeat);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
+}
+
 TEST_F(ClaimTest, AClaimLeftEmptyBecomesStaleByItsAge) {
   Write("");
   EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);

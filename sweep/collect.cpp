@@ -6,7 +6,9 @@
 
 #include "sweep/census.h"
 #include "sweep/csvtable.h"
+#include "sweep/families.h"
 #include "sweep/files.h"
+#include "sweep/measures.h"
 #include "sweep/plan.h"
 #include "sweep/runfiles.h"
 #include "sweep/stats.h"
@@ -43,16 +45,6 @@ bool ToNumber(const std::string& text, double* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// mean,sd,ci_low,ci_high of values: all empty without values, the last
-// three empty for one value.
-std::string Figures(const std::vector<double>& values) {
-  if (values.empty()) return ",,,";
-  const SampleSummary s = Summarize(values);
-  if (!s.HasSpread()) return CsvNumber(s.mean) + ",,,";
-  return CsvNumber(s.mean) + "," + CsvNumber(s.sd) + "," + CsvNumber(s.ciLow) + "," +
-         CsvNumber(s.ciHigh);
-}
-
 std::string Header(const StudyPlan& plan, const std::vector<std::string>& tail) {
   std::vector<std::string> header = {"run", "point"};
   header.insert(header.end(), plan.gridKeys.begin(), plan.gridKeys.end());
@@ -69,40 +61,66 @@ std::string Prefix(const std::vector<std::string>& fields) {
 
 class Collector {
  public:
+  // The collected files beyond the metrics, each with the tables it feeds.
+  struct CollectedFile {
+    const char* name;
+    const char* what;    // "runs done before xch-sweep recorded <what>"
+    const char* tables;  // what a run without the file is left out of
+    std::string (Collector::*add)(const CsvTable&, const std::string&, int);
+  };
+  static const CollectedFile kCollectedFiles[3];
+
   Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan)
       : _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
-        _census(plan.points), _results(dir / "results.csv") {}
+        _census(plan.points), _measures(plan.points), _families(plan.points),
+        _results(dir / "results.csv") {}
 
   // Adds one run's metrics to results.csv and to its point's cells, and its
-  // strategies to the census; a run without strategies is only noted.
+  // other data files to the census, the measures and the families; a run
+  // without one of those files is only noted.
   std::string Add(const PlannedRun& run) {
     if (std::string error = AddMetrics(run); !error.empty()) return error;
-    if (!_files.Has(run.run, "strategies.csv")) {
-      _withoutStrategies.push_back(run.run);
-      return "";
+    for (const CollectedFile& collected : kCollectedFiles) {
+      if (!_files.Has(run.run, collected.name)) {
+        _without[&collected - kCollectedFiles].push_back(run.run);
+        continue;
+      }
+      CsvTable table;
+      if (std::string error = _files.ReadTable(run.run, collected.name, &table); !error.empty()) {
+        return error;
+      }
+      const std::string file = _files.Where(run.run, collected.name);
+      if (std::string error = (this->*collected.add)(table, file, run.point); !error.empty()) {
+        return error;
+      }
     }
-    CsvTable strategies;
-    if (std::string error = _files.ReadTable(run.run, "strategies.csv", &strategies); !error.empty()) {
-      return error;
-    }
-    return _census.Add(strategies, _files.Where(run.run, "strategies.csv"), run.point);
+    return "";
   }
 
-  // The runs added without a strategies file.
-  const std::vector<int>& WithoutStrategies() const { return _withoutStrategies; }
+  // Per entry of kCollectedFiles, the runs added without that file.
+  const std::vector<int>& Without(std::size_t file) const { return _without[file]; }
 
-  // Writes the three tables through temporary files, all of them complete
-  // and synced before the first is renamed into place, so that a full disk
+  // Writes the tables through temporary files, all of them complete and
+  // synced before the first is renamed into place, so that a full disk
   // leaves every table as it was.
   std::string Finish() {
     if (_header.empty()) _results.Write(Header(_plan, {}));
-    AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv");
+    AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv"),
+        measures(_dir / "measures.csv"), families(_dir / "families.csv");
     summary.Write(SummaryText());
-    strategies.Write(CensusText());
-    for (AtomicFile* file : {&_results, &summary, &strategies}) {
+    strategies.Write(PointRows(kCensusColumns, [&](int p, const std::string& key) {
+      return _census.Rows(p, key);
+    }));
+    measures.Write(PointRows(kMeasureColumns, [&](int p, const std::string& key) {
+      return _measures.Rows(p, key);
+    }));
+    families.Write(PointRows(kFamilyColumns, [&](int p, const std::string& key) {
+      return _families.Rows(p, key);
+    }));
+    for (AtomicFile* file : {&_results, &summary, &strategies, &measures, &families}) {
       if (std::string error = file->Close(); !error.empty()) return error;
     }
-    for (AtomicFile* file : {&summary, &strategies, &_results}) {
+    for (AtomicFile* file : {&summary, &strategies, &measures, &families, &_results}) {
       if (std::string error = file->Commit(); !error.empty()) return error;
     }
     return "";
@@ -177,19 +195,30 @@ class Collector {
     for (std::size_t p = 0; p < _points.size(); ++p) {
       for (const Cell& cell : _points[p].cells) {
         summary += keys[p] + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
-                   Figures(cell.scores) + "," + Figures(cell.coopRates) + "\n";
+                   SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) + "\n";
       }
     }
     return summary;
   }
 
-  std::string CensusText() const {
-    std::string census = HeaderLine(kCensusColumns);
+  // A table of rows per point: its header, then each point's rows.
+  template <typename RowsOf>
+  std::string PointRows(const char* columns, RowsOf rows) const {
+    std::string text = HeaderLine(columns);
     const std::vector<std::string> keys = PointKeys();
-    for (std::size_t p = 0; p < _points.size(); ++p) {
-      census += _census.Rows(static_cast<int>(p + 1), keys[p]);
-    }
-    return census;
+    for (std::size_t p = 0; p < _points.size(); ++p) text += rows(static_cast<int>(p + 1), keys[p]);
+    return text;
+  }
+
+  std::string AddStrategies(const CsvTable& table, const std::string& file, int point) {
+    return _census.Add(table, file, point);
+  }
+  std::string AddNetwork(const CsvTable& table, const std::string& file, int point) {
+    return _measures.AddNetwork(table, file, point);
+  }
+  std::string AddTraits(const CsvTable& table, const std::string& file, int point) {
+    if (std::string error = _measures.AddTraits(table, file, point); !error.empty()) return error;
+    return _families.Add(table, file, point);
   }
 
   const fs::path& _dir;
@@ -197,9 +226,17 @@ class Collector {
   const StudyPlan& _plan;
   std::vector<PointCells> _points;
   StrategyCensus _census;
-  std::vector<int> _withoutStrategies;
+  MeasureTable _measures;
+  FamilyCensus _families;
+  std::vector<int> _without[3];
   AtomicFile _results;
   std::vector<std::string> _header;
+};
+
+const Collector::CollectedFile Collector::kCollectedFiles[3] = {
+    {"strategies.csv", "strategies", "strategies.csv", &Collector::AddStrategies},
+    {"network-metrics.csv", "network measures", "measures.csv", &Collector::AddNetwork},
+    {"traits.csv", "traits", "measures.csv and families.csv", &Collector::AddTraits},
 };
 
 std::string RunList(const std::vector<int>& runs) {
@@ -233,27 +270,31 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
     if (state != RunState::kDone) continue;
     if (std::string error = collector.Add(run); !error.empty()) return error;
   }
-  const std::vector<int>& bare = collector.WithoutStrategies();
-  if (!bare.empty() && !partial) {
-    return RunFiles(records).Where(bare.front(), "strategies.csv") + " does not exist; " +
+  for (const auto& file : Collector::kCollectedFiles) {
+    const std::vector<int>& bare = collector.Without(&file - Collector::kCollectedFiles);
+    if (bare.empty() || partial) continue;
+    return RunFiles(records).Where(bare.front(), file.name) + " does not exist; " +
            std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
-           (bare.size() == 1 ? " done runs has" : " done runs have") + " no strategies.csv (" +
-           RunList(bare) +
-           "), as runs done before xch-sweep recorded strategies: collect the others' with --partial";
+           (bare.size() == 1 ? " done runs has" : " done runs have") + " no " + file.name + " (" +
+           RunList(bare) + "), as runs done before xch-sweep recorded " + file.what +
+           ": collect the others' with --partial";
   }
   if (std::string error = collector.Finish(); !error.empty()) return error;
   *note = "collected " + std::to_string(status.done) + " of " + std::to_string(plan.runs.size()) +
           " runs into " + (dir / "results.csv").string() + ", " + (dir / "summary.csv").string() +
-          " and " + (dir / "strategies.csv").string();
+          ", " + (dir / "strategies.csv").string() + ", " + (dir / "measures.csv").string() +
+          " and " + (dir / "families.csv").string();
   if (!failed.empty()) {
     *note += "; " + std::to_string(failed.size()) + " failed runs left out: " + RunList(failed);
   }
   if (!left.empty()) {
     *note += "; " + std::to_string(left.size()) + " unfinished runs left out: " + RunList(left);
   }
-  if (!bare.empty()) {
-    *note += "; " + std::to_string(bare.size()) +
-             " runs without strategies.csv left out of strategies.csv: " + RunList(bare);
+  for (const auto& file : Collector::kCollectedFiles) {
+    const std::vector<int>& bare = collector.Without(&file - Collector::kCollectedFiles);
+    if (bare.empty()) continue;
+    *note += "; " + std::to_string(bare.size()) + " runs without " + file.name +
+             " left out of " + file.tables + ": " + RunList(bare);
   }
   return "";
 }

@@ -1,4 +1,4 @@
-// `xch-sweep collect`: the study's data in three tables.
+// `xch-sweep collect`: the study's data in five tables.
 //
 //   DIR/results.csv  run,point,<grid keys>,RandomSeed, then every column of
 //                    the metrics files: one row per run, generation and kind,
@@ -10,6 +10,11 @@
 //   DIR/strategies.csv  point,<grid keys>,kind,behaviour,traders,share: the
 //                    census of the last generation's behaviours per point
 //                    and kind over the runs (sweep/census.h)
+//   DIR/measures.csv point,<grid keys>,generation,kind,measure,runs, then
+//                    mean, sd and interval of each run's network measures
+//                    and mean traits (sweep/measures.h)
+//   DIR/families.csv point,<grid keys>,kind,family,traders,share: the last
+//                    generation's census by behaviour family (sweep/families.h)
 //
 // Only runs done without failure count. A point with one run has no spread:
 // its sd and interval fields are empty. A run without moves in a generation
@@ -25,11 +30,13 @@ inline constexpr const char* kSummaryColumns =
     "generation,kind,runs,avg_score_mean,avg_score_sd,avg_score_ci_low,avg_score_ci_high,"
     "coop_rate_mean,coop_rate_sd,coop_rate_ci_low,coop_rate_ci_high";
 
-// Writes results.csv, summary.csv and strategies.csv of the study in dir.
-// Refuses (writing nothing) while runs are pending or running, or while done
-// runs lack their strategies.csv (runs done by an xch-sweep that did not yet
-// record strategies), unless partial. Failed runs, and with partial the runs
-// not done, are left out and counted in *note, a line for the user; with
-// partial, runs without strategies.csv are left out of strategies.csv only.
-// Returns "" or one error line.
+// Writes the five tables of the study in dir. Refuses (writing nothing)
+// while runs are pending or running, or while done runs lack their
+// strategies.csv, network-metrics.csv or traits.csv (runs done by an
+// xch-sweep that did not yet record them), unless partial. Failed runs, and
+// with partial the runs not done, are left out and counted in *note, a line
+// for the user; with partial, a run without strategies.csv is left out of
+// strategies.csv only, one without network-metrics.csv out of the network
+// rows of measures.csv, one without traits.csv out of the trait rows and of
+// families.csv. Returns "" or one error line.
 std::string CollectStudy(const std::filesystem::path& dir, bool partial, std::string* note);

@@ -10,7 +10,9 @@
 
 #include "sweep/census.h"
 #include "sweep/csvtable.h"
+#include "sweep/families.h"
 #include "sweep/files.h"
+#include "sweep/measures.h"
 #include "sweep/plan.h"
 #include "sweep/records.h"
 #include "sweep/runlog.h"
@@ -25,6 +27,11 @@ constexpr const char* kHeader =
     "refusals,wallflowers\n";
 constexpr const char* kStrategiesHeader =
     "trader,kind,states,behaviour,moves_vs_AllC,moves_vs_AllD,moves_vs_TitForTat,machine\n";
+constexpr const char* kNetworkHeader =
+    "generation,kind,traders,trading,partners_mean,partners_max,loyalty_mean,repeat_rate,pairs,"
+    "density,components,largest_component\n";
+constexpr const char* kTraitsHeader =
+    "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,p_cd,p_dc,p_dd\n";
 constexpr const char* kFailed =
     "failed\nAssertion failed: _imax > 0, file XCHSIM, line 9\nAbnormal program termination\r\n";
 
@@ -44,12 +51,15 @@ class CollectTest : public ::testing::TestWithParam<Layout> {
   }
   void TearDown() override { fs::remove_all(_dir.parent_path()); }
 
-  // Gives run its metrics rows (after the header), its strategies rows and
-  // its done file.
+  // Gives run its metrics rows (after the header), its strategies,
+  // network measures and traits rows and its done file.
   void Run(int run, const std::string& rows, const std::string& done = "ok\n",
-           const std::string& strategies = "") {
+           const std::string& strategies = "", const std::string& network = "",
+           const std::string& traits = "") {
     _files[run]["metrics.csv"] = kHeader + rows;
     _files[run]["strategies.csv"] = kStrategiesHeader + strategies;
+    _files[run]["network-metrics.csv"] = kNetworkHeader + network;
+    _files[run]["traits.csv"] = kTraitsHeader + traits;
     _files[run]["done"] = done;
   }
 
@@ -193,6 +203,185 @@ TEST_P(CollectTest, NothingDoneYetGivesHeadersOnly) {
   EXPECT_EQ(Read("results.csv"), "run,point,BuyerQuota,RandomSeed\n");
   EXPECT_EQ(Read("summary.csv"), std::string("point,BuyerQuota,") + kSummaryColumns + "\n");
   EXPECT_EQ(Read("strategies.csv"), std::string("point,BuyerQuota,") + kCensusColumns + "\n");
+  EXPECT_EQ(Read("measures.csv"), std::string("point,BuyerQuota,") + kMeasureColumns + "\n");
+  EXPECT_EQ(Read("families.csv"), std::string("point,BuyerQuota,") + kFamilyColumns + "\n");
+}
+
+// The network measures and traits of the study of CollectTest: runs 1 to 3
+// (point 1) and 4 (point 2) done, 5 and 6 failed.
+class MeasuresTest : public CollectTest {
+ protected:
+  static constexpr const char* kTitForTat = "PureBuyer,2,TitForTat,c1010,c,0.5,1,0,1,0\n";
+  static constexpr const char* kAllC = "1,AllC,c11--,c,1,1,1,,\n";
+  static constexpr const char* kAllD = "1,AllD,d--00,d,0,,,0,0\n";
+
+  void SetUp() override {
+    CollectTest::SetUp();
+    const std::string metrics = "1,all,6,0,2,1,10,5,5,9,1,0\n";
+    Run(1, metrics, "ok\n", "",
+        "1,PureBuyer,2,2,1,1,1,0.5,,,,\n1,all,4,3,1.5,2,0.9,0.5,2,0.5,2,0.5\n",
+        std::string("1,PureBuyer 1,") + kTitForTat + "1,PureBuyer 2,PureBuyer," + kAllC +
+            "2,PureBuyer 1,PureBuyer," + kAllD + "2,PureBuyer 2," + kTitForTat);
+    Run(2, metrics, "ok\n", "", "1,PureBuyer,2,0,0,0,,,,,,\n1,all,4,0,0,0,,,0,,4,0.25\n",
+        std::string("1,PureBuyer 1,PureBuyer,") + kAllD + "1,PureBuyer 2,PureBuyer," + kAllD +
+            "1,PureSeller 1,PureSeller," + kAllC);
+    Run(3, metrics, "ok\n", "", "1,PureBuyer,2,1,0.5,1,1,,,,,\n1,all,4,1,0.5,1,1,,1,0.25,3,0.5\n");
+    // Point 2's seller listed first; its buyers' families tie.
+    Run(4, metrics, "ok\n", "",
+        "1,all,6,2,0.5,1,1,0,1,0.1,5,0.3333333333333333\n2,all,6,0,0,0,,,0,0,6,0.16666666666666666\n",
+        std::string("3,PureSeller 1,PureSeller,") + kAllD + "3,PureBuyer 1," + kTitForTat +
+            "3,PureBuyer 2,PureBuyer,2,Grim,c1000,c,0.25,1,0,0,0\n");
+    Run(5, metrics, kFailed, "", "1,all,9,9,9,9,9,9,9,9,9,9\n");
+    Run(6, "", kFailed);
+  }
+};
+
+TEST_P(MeasuresTest, EachRunsValueOrMeanTraitPerPointGenerationKindAndMeasure) {
+  ASSERT_EQ(Collect(false), "");
+  CsvTable table;
+  ASSERT_EQ(ParseCsv(Read("measures.csv"), "measures.csv", &table), "");
+  EXPECT_EQ(CsvLine(table.header), std::string("point,BuyerQuota,") + kMeasureColumns + "\n");
+  std::map<std::string, std::vector<std::string>> rows;
+  for (const auto& row : table.rows) rows[row[0] + "," + row[2] + "," + row[3] + "," + row[4]] = row;
+  const double t2 = 4.302652729749464 / std::sqrt(3.0), t1 = 12.706204736174698 / std::sqrt(2.0);
+  const double nan = std::nan("");
+  struct Case {
+    const char* key;  // point,generation,kind,measure
+    int runs;
+    double mean, sd, half;  // NaN: the field is empty
+  } cases[] = {
+      {"1,1,PureBuyer,traders", 3, 2, 0, 0},
+      {"1,1,PureBuyer,trading", 3, 1, 1, t2},               // 2, 0, 1
+      {"1,1,PureBuyer,partners_mean", 3, 0.5, 0.5, 0.5 * t2},  // 1, 0, 0.5
+      {"1,1,PureBuyer,loyalty_mean", 2, 1, 0, 0},           // run 2: none traded
+      {"1,1,PureBuyer,repeat_rate", 1, 0.5, nan, nan},
+      {"1,1,all,pairs", 3, 1, 1, t2},
+      {"1,1,all,density", 2, 0.375, 0.17677669529663687, 0.17677669529663687 * t1},
+      {"1,1,all,components", 3, 3, 1, t2},
+      {"1,1,all,largest_component", 3, 0.41666666666666669, 0.14433756729740646,
+       0.14433756729740646 * t2},
+      // Run 1 averages TitForTat and AllC, run 2 two AllD; run 3 has no traits.
+      {"1,1,PureBuyer,coop_random", 2, 0.375, 0.5303300858899106, 0.5303300858899106 * t1},
+      {"1,1,PureBuyer,p_cc", 1, 1, nan, nan},               // AllD has no p_cc
+      {"1,1,PureBuyer,p_cd", 1, 0.5, nan, nan},
+      {"1,1,PureBuyer,p_dc", 2, 0.5, 0.7071067811865476, 0.7071067811865476 * t1},
+      {"1,1,PureBuyer,states", 2, 1.25, 0.3535533905932738, 0.3535533905932738 * t1},
+      {"1,2,PureBuyer,p_dd", 1, 0, nan, nan},
+      {"1,1,PureSeller,p_dd", 0, nan, nan, nan},            // AllC only
+      {"1,1,PureSeller,coop_random", 1, 1, nan, nan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(rows.count(c.key), 1u);
+    const std::vector<std::string>& row = rows[c.key];
+    EXPECT_EQ(row[5], std::to_string(c.runs));
+    auto expect = [&](const std::string& field, double value) {
+      if (std::isnan(value)) {
+        EXPECT_EQ(field, "");
+      } else {
+        EXPECT_NEAR(std::stod(field), value, 1e-12) << field;
+      }
+    };
+    expect(row[6], c.mean);
+    expect(row[7], c.sd);
+    expect(row[8], std::isnan(c.half) ? nan : c.mean - c.half);
+    expect(row[9], std::isnan(c.half) ? nan : c.mean + c.half);
+  }
+  // The all-only measures stand only in the all rows, traits in none.
+  for (const char* key : {"1,1,PureBuyer,pairs", "1,1,PureBuyer,density", "1,1,all,p_cc",
+                          "1,1,all,coop_random", "1,1,PureSeller,traders"}) {
+    EXPECT_EQ(rows.count(key), 0u) << key;
+  }
+  // Point 2 (one run): generations in order, the network measures, then the
+  // traits of generation 3, which has no network rows; kinds in population
+  // order whatever order the run lists them in.
+  const std::string text = Read("measures.csv");
+  EXPECT_NE(text.find("\n2,2,1,all,traders,1,6,,,\n2,2,1,all,trading,1,2,,,\n"
+                      "2,2,1,all,partners_mean,1,0.5,,,\n2,2,1,all,partners_max,1,1,,,\n"
+                      "2,2,1,all,loyalty_mean,1,1,,,\n2,2,1,all,repeat_rate,1,0,,,\n"
+                      "2,2,1,all,pairs,1,1,,,\n2,2,1,all,density,1,0.1,,,\n"
+                      "2,2,1,all,components,1,5,,,\n2,2,1,all,largest_component,1,"
+                      "0.3333333333333333,,,\n2,2,2,all,traders,1,6,,,\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("\n2,2,2,all,loyalty_mean,0,,,,\n"), std::string::npos);
+  EXPECT_NE(text.find("\n2,2,2,all,largest_component,1,0.16666666666666666,,,\n"
+                      "2,2,3,PureBuyer,coop_random,1,0.375,,,\n2,2,3,PureBuyer,p_cc,1,1,,,\n"
+                      "2,2,3,PureBuyer,p_cd,1,0,,,\n2,2,3,PureBuyer,p_dc,1,0.5,,,\n"
+                      "2,2,3,PureBuyer,p_dd,1,0,,,\n2,2,3,PureBuyer,states,1,2,,,\n"
+                      "2,2,3,PureSeller,coop_random,1,0,,,\n2,2,3,PureSeller,p_cc,0,,,,\n"),
+            std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\n2,2,3,PureSeller,states,1,1,,,\n")) << text;
+}
+
+TEST_P(MeasuresTest, FamiliesOfEachRunsLastGenerationByFrequencyTiesByText) {
+  ASSERT_EQ(Collect(false), "");
+  // Point 1: run 1's generation 2 (AllD, TitForTat), run 2's generation 1
+  // (two AllD buyers, an AllC seller).
+  EXPECT_EQ(Read("families.csv"), std::string("point,BuyerQuota,kind,family,traders,share\n") +
+                                      "1,1,PureBuyer,d--00,3,0.75\n"
+                                      "1,1,PureBuyer,c1010,1,0.25\n"
+                                      "1,1,PureSeller,c11--,1,1\n"
+                                      "2,2,PureBuyer,c1000,1,0.5\n"
+                                      "2,2,PureBuyer,c1010,1,0.5\n"
+                                      "2,2,PureSeller,d--00,1,1\n");
+}
+
+TEST_P(MeasuresTest, RunsWithoutTheFilesAreNamedAndLeftOutOnlyWithPartial) {
+  _files[3].erase("network-metrics.csv");
+  _files[1].erase("traits.csv");
+  const std::string error = Collect(false);
+  EXPECT_EQ(error,
+            Where(3, "network-metrics.csv") +
+                " does not exist; 1 of the 4 done runs has no network-metrics.csv (3), as runs "
+                "done before xch-sweep recorded network measures: collect the others' with "
+                "--partial");
+  EXPECT_FALSE(fs::exists(_dir / "measures.csv"));
+  ASSERT_EQ(Collect(true), "");
+  EXPECT_NE(_note.find("; 1 runs without network-metrics.csv left out of measures.csv: 3; 1 runs "
+                       "without traits.csv left out of measures.csv and families.csv: 1"),
+            std::string::npos) << _note;
+  const std::string text = Read("measures.csv");
+  EXPECT_NE(text.find("\n1,1,1,PureBuyer,traders,2,2,0,2,2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n1,1,1,PureBuyer,coop_random,1,0,,,\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n1,1,2,"), std::string::npos) << text;
+  EXPECT_NE(Read("families.csv").find("\n1,1,PureBuyer,d--00,2,1\n"), std::string::npos);
+}
+
+TEST_P(MeasuresTest, FilesThatDoNotFitAreNamed) {
+  Collect(false);
+  const std::string network = Where(4, "network-metrics.csv"), traits = Where(4, "traits.csv");
+  const struct {
+    std::string file;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {network, "generation,kind,traders\n1,all,3\n", network + ":1: no column trading"},
+      {network, std::string(kNetworkHeader) + "1,all,4,x,0,0,,,0,,4,0.25\n",
+       network + ":2: trading \"x\" is not a number"},
+      {network, std::string(kNetworkHeader) + "0,all,4,0,0,0,,,0,,4,0.25\n",
+       network + ":2: generation \"0\" is not a whole number from 1"},
+      {network, std::string(kNetworkHeader) + "1,Buyer,4,0,0,0,,,0,,4,0.25\n",
+       network + ":2: kind \"Buyer\" is not PureBuyer, PureSeller, BuyerSeller or all"},
+      {traits, "generation,trader,kind,family\n1,PureBuyer 1,PureBuyer,c1010\n",
+       traits + ":1: no column coop_random"},
+      {traits, std::string(kTraitsHeader) + "1,PureBuyer 1,PureBuyer,2,TitForTat,c1010,c,0.5,1,0,1,inf\n",
+       traits + ":2: p_dd \"inf\" is not a number"},
+      {traits, std::string(kTraitsHeader) + "1,T 1,all," + kAllD,
+       traits + ":2: kind \"all\" is not PureBuyer, PureSeller or BuyerSeller"},
+      {traits, std::string(kTraitsHeader) + "1,T 1,PureBuyer,1,AllD,,d,0,,,0,0\n",
+       traits + ":2: no family"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string name = c.file == network ? "network-metrics.csv" : "traits.csv";
+    const std::string saved = _files[4][name];
+    for (const char* table : {"measures.csv", "families.csv"}) fs::remove(_dir / table);
+    _files[4][name] = c.text;
+    EXPECT_EQ(Collect(false), c.error);
+    EXPECT_FALSE(fs::exists(_dir / "measures.csv"));
+    EXPECT_FALSE(fs::exists(_dir / "families.csv"));
+    _files[4][name] = saved;
+  }
 }
 
 // The census of the last generation's strategies: the study of CollectTest,
@@ -242,8 +431,10 @@ class CensusTest : public CollectTest {
 TEST_P(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
   ASSERT_EQ(Collect(false), "");
   EXPECT_NE(_note.find("collected 4 of 6 runs into " + (_dir / "results.csv").string() + ", " +
-                       (_dir / "summary.csv").string() + " and " +
-                       (_dir / "strategies.csv").string()),
+                       (_dir / "summary.csv").string() + ", " +
+                       (_dir / "strategies.csv").string() + ", " +
+                       (_dir / "measures.csv").string() + " and " +
+                       (_dir / "families.csv").string()),
             std::string::npos) << _note;
   // Point 1's 14 buyers: named ones in their fixed order, though the runs
   // list TitForTat before AllD; then kM1, kM2 and the first three single
@@ -313,6 +504,7 @@ TEST_P(CensusTest, StrategiesThatDoNotFitAreNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CollectTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
+INSTANTIATE_TEST_SUITE_P(Layouts, MeasuresTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 INSTANTIATE_TEST_SUITE_P(Layouts, CensusTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sweep/analyze.h"
 #include "sweep/claim.h"
 #include "sweep/collect.h"
 #include "sweep/plan.h"
@@ -22,6 +23,7 @@
 #include "sweep/slurm.h"
 #include "sweep/status.h"
 #include "sweep/study.h"
+#include "revision.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
                "parameters and seeds. All of a study's state is in its directory DIR.",
                "xch-sweep"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "xch-sweep " XCH_VERSION " (git " XCH_REVISION ")",
+                       "Print the version and exit");
   std::string studyFile, dir;
 
   CLI::App* plan = app.add_subcommand("plan", "Plan the study of STUDY (TOML) into DIR");
@@ -114,15 +118,35 @@ int main(int argc, char** argv) {
   CLI::App* status = app.add_subcommand("status", "Count DIR's runs by state; list failed runs");
   status->add_option("DIR", dir, "The study directory")->required();
 
+  int showRun = 0;
+  std::string showFile;
+  CLI::App* show = app.add_subcommand(
+      "show", "Print run RUN's keys, or with FILE that file of the done run (e.g. metrics.csv)");
+  show->add_option("DIR", dir, "The study directory")->required();
+  show->add_option("RUN", showRun, "The run's number")->required();
+  show->add_option("FILE", showFile, "done, version.txt, report.txt, stderr.txt or a data file");
+
   bool partial = false;
   CLI::App* collect = app.add_subcommand(
-      "collect", "Write DIR/results.csv, DIR/summary.csv and DIR/strategies.csv");
+      "collect",
+      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv and families.csv");
   collect->add_option("DIR", dir, "The study directory")->required();
   collect->add_flag("--partial", partial, "Collect the runs done so far, although some are not");
 
   CLI::App* plot = app.add_subcommand(
-      "plot", "Plot DIR/summary.csv, DIR/strategies.csv and the trade networks into DIR/plots");
+      "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
   plot->add_option("DIR", dir, "The study directory")->required();
+
+  AnalyzeOptions analysis;
+  CLI::App* analyze = app.add_subcommand(
+      "analyze", "Write DIR/sensitivity.csv: how much each key of the study moves a measure");
+  analyze->add_option("DIR", dir, "The study directory (collected)")->required();
+  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score or a measure of DIR/measures.csv")->type_name("M");
+  analyze->add_option("--kind", analysis.kind,
+                      "Traders: all (default), PureBuyer, PureSeller or BuyerSeller")
+      ->type_name("K");
+  analyze->add_option("--generation", analysis.generation, "The generation (default: the last)")
+      ->type_name("G");
 
   int tasks = 0;
   std::vector<std::string> sbatchOptions;
@@ -139,13 +163,15 @@ int main(int argc, char** argv) {
                                  [&](const CLI::App* command) { return command->get_name() == first; });
   if (argc == 1 || (!first.starts_with("-") && !known)) {
     return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
-                 ": plan, run, status, collect, plot or slurm (see xch-sweep --help)");
+                 ": plan, run, status, show, collect, analyze, plot or slurm (see xch-sweep --help)");
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());
@@ -157,7 +183,8 @@ int main(int argc, char** argv) {
     return Usage("--tasks " + std::to_string(tasks) + ": expected at least 1");
   }
 
-  if (std::string error = ReadClaimTiming(); !error.empty()) return Usage(error);
+  // A bad value fails every command alike, whether it judges claims or not.
+  if (std::string error = TimeClaimsFromEnvironment(); !error.empty()) return Usage(error);
 
   if (*plan) return Plan(studyFile, dir);
   if (*run) {
@@ -167,7 +194,14 @@ int main(int argc, char** argv) {
     return RunStudy(dir, pool);
   }
   if (*status) return ShowStatus(dir);
+  if (*show) return ShowRun(dir, showRun, showFile);
   if (*collect) return Collect(dir, partial);
+  if (*analyze) {
+    if (analyze->count("--generation") > 0 && analysis.generation < 0) {
+      return Usage("--generation " + std::to_string(analysis.generation) + ": expected at least 0");
+    }
+    return AnalyzeStudy(dir, analysis);
+  }
   if (*plot) {
     StudyPlan study;
     if (std::string error = LoadPlan(dir, &study); !error.empty()) return Usage(error);

@@ -11,6 +11,7 @@
 #include "application/config.h"
 #include "foundation/evocore.h"
 #include "sweep/csvtable.h"
+#include "sweep/design.h"
 #include "sweep/files.h"
 #include "sweep/records.h"
 
@@ -26,15 +27,22 @@ fs::path Plain(const fs::path& dir) {
   return plain;
 }
 
-// Whether the study in dir is this one: the same plan.csv and the same
+// Whether the study in dir is this one: the same plan.csv, design.csv and
 // [base] values (so an edited comment in the study file still counts as the
 // same); names the first file that differs in *differs.
 bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCsv,
-              std::string* differs) {
+              const std::string& designCsv, std::string* differs) {
   std::string text;
   if (!ReadWholeFile(dir / "plan.csv", &text).empty() || text != planCsv) {
     *differs = (dir / "plan.csv").string();
     return false;
+  }
+  std::error_code ec;
+  if (!designCsv.empty() || fs::exists(dir / "design.csv", ec)) {
+    if (!ReadWholeFile(dir / "design.csv", &text).empty() || text != designCsv) {
+      *differs = (dir / "design.csv").string();
+      return false;
+    }
   }
   Study planned;
   std::string plannedText;
@@ -47,7 +55,8 @@ bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCs
   return true;
 }
 
-std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv) {
+std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv,
+                 const std::string& designCsv) {
   std::error_code ec;
   for (const char* sub : {"logs", "claims", "work"}) {
     if (fs::create_directory(work / sub, ec); ec) {
@@ -55,6 +64,9 @@ std::string Fill(const fs::path& work, const std::string& studyText, const std::
     }
   }
   if (std::string error = WriteNewFile(work / "study.toml", studyText); !error.empty()) return error;
+  if (!designCsv.empty()) {
+    if (std::string error = WriteNewFile(work / "design.csv", designCsv); !error.empty()) return error;
+  }
   return WriteNewFile(work / "plan.csv", planCsv);
 }
 
@@ -67,7 +79,8 @@ std::string Install(const fs::path& work, const fs::path& dir) {
     if (::rename(work.c_str(), dir.c_str()) == 0) return "";
     return "cannot create " + dir.string() + ": " + std::strerror(errno);
   }
-  for (const char* entry : {"logs", "claims", "work", "study.toml", "plan.csv"}) {
+  for (const char* entry : {"logs", "claims", "work", "study.toml", "design.csv", "plan.csv"}) {
+    if (!fs::exists(work / entry, ec)) continue;
     if (::rename((work / entry).c_str(), (dir / entry).c_str()) != 0) {
       return "cannot write " + (dir / entry).string() + ": " + std::strerror(errno);
     }
@@ -80,22 +93,51 @@ std::string Install(const fs::path& work, const fs::path& dir) {
 
 fs::path RunDir(const fs::path& dir, int run) { return dir / "runs" / std::to_string(run); }
 
-StudyPlan MakePlan(const Study& study) {
-  EVO_ASSERT(study.RunCount() <= kMaxRuns && !study.seeds.empty());
-  StudyPlan plan;
-  for (const GridKey& key : study.grid) plan.gridKeys.push_back(key.name);
-  plan.points = static_cast<int>(study.PointCount());
+namespace {
+
+// The values of every point of the grid, the last key varying fastest.
+std::vector<std::vector<std::string>> GridPoints(const Study& study) {
+  std::vector<std::vector<std::string>> points;
   std::vector<std::size_t> index(study.grid.size(), 0);
-  for (int point = 1; point <= plan.points; ++point) {
-    std::vector<std::string> values;
+  for (std::int64_t point = 0; point < study.PointCount(); ++point) {
+    std::vector<std::string>& values = points.emplace_back();
     for (std::size_t k = 0; k < study.grid.size(); ++k) values.push_back(study.grid[k].values[index[k]]);
-    for (std::int16_t seed : study.seeds) {
-      plan.runs.push_back({static_cast<int>(plan.runs.size() + 1), point, values, std::to_string(seed)});
-    }
-    // The last key varies fastest.
     for (std::size_t k = study.grid.size(); k-- > 0;) {
       if (++index[k] < study.grid[k].values.size()) break;
       index[k] = 0;
+    }
+  }
+  return points;
+}
+
+// The values of every point of the sampled design.
+std::vector<std::vector<std::string>> SampledPoints(const Sample& sample) {
+  std::vector<std::vector<std::string>> points;
+  for (const DesignPoint& point : MakeDesign(sample).points) {
+    std::vector<std::string>& values = points.emplace_back();
+    for (std::size_t k = 0; k < sample.ranges.size(); ++k) {
+      values.push_back(SampledValue(sample.ranges[k], point.u[k]));
+    }
+  }
+  return points;
+}
+
+}  // namespace
+
+StudyPlan MakePlan(const Study& study) {
+  EVO_ASSERT(study.RunCount() <= kMaxRuns && !study.seeds.empty());
+  StudyPlan plan;
+  if (study.sampled) {
+    for (const RangeKey& key : study.sample.ranges) plan.gridKeys.push_back(key.name);
+  } else {
+    for (const GridKey& key : study.grid) plan.gridKeys.push_back(key.name);
+  }
+  const auto points = study.sampled ? SampledPoints(study.sample) : GridPoints(study);
+  plan.points = static_cast<int>(points.size());
+  for (int point = 1; point <= plan.points; ++point) {
+    for (std::int16_t seed : study.seeds) {
+      plan.runs.push_back({static_cast<int>(plan.runs.size() + 1), point,
+                           points[static_cast<std::size_t>(point - 1)], std::to_string(seed)});
     }
   }
   return plan;
@@ -147,12 +189,13 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   const fs::path dir = Plain(target);
   const StudyPlan plan = MakePlan(study);
   const std::string planCsv = PlanCsv(plan);
+  const std::string designCsv = study.sampled ? DesignCsv(MakeDesign(study.sample)) : "";
 
   std::error_code ec;
   if (fs::exists(dir / "plan.csv", ec)) {
     if (LayoutOf(dir) == Layout::kRunDirs) return dir.string() + OlderLayout();
     std::string differs;
-    if (!SamePlan(dir, study, planCsv, &differs)) {
+    if (!SamePlan(dir, study, planCsv, designCsv, &differs)) {
       return dir.string() + " holds a different study (" + differs +
              " differs); plan this one into another directory";
     }
@@ -167,7 +210,7 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   std::string error;
   if (fs::create_directories(work, ec); ec) {
     error = "cannot create " + work.string() + ": " + ec.message();
-  } else if (error = Fill(work, studyText, planCsv); error.empty()) {
+  } else if (error = Fill(work, studyText, planCsv, designCsv); error.empty()) {
     error = Install(work, dir);
   }
   if (!error.empty()) {
@@ -214,5 +257,13 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
     plan->runs.push_back(std::move(run));
   }
   if (plan->runs.empty()) return file.string() + ": holds no runs";
+  if (fs::exists(dir / "study.toml", ec)) {
+    Study study;
+    std::string text;
+    if (std::string error = ReadStudy(dir / "study.toml", &study, &text); !error.empty()) {
+      return error;
+    }
+    plan->recording = study.recording;
+  }
   return "";
 }

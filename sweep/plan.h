@@ -3,16 +3,19 @@
 //
 //   DIR/study.toml  the study file as planned
 //   DIR/plan.csv    run,point,<grid keys in file order>,RandomSeed
+//   DIR/design.csv  a sampled study's design (sweep/design.h)
 //   DIR/logs/       the workers' records of the runs (sweep/runlog.h)
 //   DIR/claims/     the claims of the runs that run (sweep/records.h)
 //   DIR/work/       the directories the workers run xch in
 //
 // A run's configuration is its plan row and the study's [base]: xch gets
-// them as --set options (RunSettings), so a plan costs two files whatever
+// them as --set options (RunSettings), so a plan costs a few files whatever
 // its size. Points are the grid's combinations with the last key varying
-// fastest, numbered from 1; runs are numbered from 1, point by point, with
-// the seeds in the order the study gives them. plan.csv is written last: a
-// directory is a study exactly when it holds one.
+// fastest, or the sampled design's points in its order (the ranged keys
+// standing for the grid keys), numbered from 1; runs are numbered from 1,
+// point by point, with the seeds in the order the study gives them.
+// plan.csv is written last: a directory is a study exactly when it holds
+// one.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +36,7 @@ struct StudyPlan {
   std::vector<std::string> gridKeys;
   std::vector<PlannedRun> runs;  // runs[i].run == i + 1
   int points = 0;
+  Recording recording;  // the [record] table of DIR/study.toml
 };
 
 // REQUIRES: study was parsed without error.
@@ -58,8 +62,10 @@ std::string PlanCsv(const StudyPlan& plan);
 std::string WritePlan(const Study& study, const std::string& studyText,
                       const std::filesystem::path& dir, bool* unchanged);
 
-// Reads dir/plan.csv back. Returns "" or one error line (a directory that is
-// not a study says so and how to make one).
+// Reads dir/plan.csv back, and the recording from dir/study.toml (the
+// default one, when a directory made by hand has no study.toml). Returns ""
+// or one error line (a directory that is not a study says so and how to make
+// one).
 std::string LoadPlan(const std::filesystem::path& dir, StudyPlan* plan);
 
 // dir/runs/<run>.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "application/config.h"
+#include "sweep/design.h"
 #include "sweep/files.h"
 #include "sweep/testutil.h"
 
@@ -139,6 +140,35 @@ TEST_F(PlanDirTest, PlanningAgainChangesNothingAndADifferentStudyIsRefused) {
   sweep_test::WriteText(_root / "study" / "runs" / "1" / "xch.ini", "GMax=2\n");
   error = WritePlan(study, kStudy, _root / "study", &unchanged);
   EXPECT_NE(error.find(" is a study of an earlier xch-sweep"), std::string::npos) << error;
+}
+
+TEST_F(PlanDirTest, ASampledStudyTakesTheDesignsPointsAndKeepsItsDesign) {
+  const std::string text =
+      "[sample]\nmethod = \"lhs\"\npoints = 5\nseed = 9\n"
+      "[sample.ranges]\nRefusalPayoff = { min = -2, max = 0 }\nBuyerQuota = { min = 1, max = 3 }\n"
+      "[seeds]\nRandomSeed = [1, 2]\n";
+  const Study study = Parse(text);
+  const StudyPlan plan = MakePlan(study);
+  EXPECT_EQ(plan.gridKeys, (std::vector<std::string>{"RefusalPayoff", "BuyerQuota"}));
+  ASSERT_EQ(plan.runs.size(), 10u);
+  const Design design = MakeDesign(study.sample);
+  for (const PlannedRun& run : plan.runs) {
+    const DesignPoint& point = design.points[static_cast<std::size_t>(run.point - 1)];
+    EXPECT_EQ(run.values, (std::vector<std::string>{SampledValue(study.sample.ranges[0], point.u[0]),
+                                                    SampledValue(study.sample.ranges[1], point.u[1])}));
+  }
+  bool unchanged = true;
+  ASSERT_EQ(WritePlan(study, text, _root / "study", &unchanged), "");
+  EXPECT_EQ(Read(_root / "study" / "design.csv"), DesignCsv(design));
+  ASSERT_EQ(WritePlan(study, text, _root / "study", &unchanged), "");
+  EXPECT_TRUE(unchanged);
+  // Another seed draws another design.
+  const std::string other = std::string(text).replace(text.find("seed = 9"), 8, "seed = 8");
+  const std::string error = WritePlan(Parse(other), other, _root / "study", &unchanged);
+  EXPECT_NE(error.find("holds a different study"), std::string::npos) << error;
+  // A grid study has no design file.
+  ASSERT_EQ(WritePlan(Parse(kStudy), kStudy, _root / "grid", &unchanged), "");
+  EXPECT_FALSE(fs::exists(_root / "grid" / "design.csv"));
 }
 
 TEST_F(PlanDirTest, AnEmptyDirectoryIsFilledAndAnyOtherIsRefused) {

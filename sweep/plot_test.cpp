@@ -37,6 +37,13 @@ bool IsSvg(const fs::path& path) {
          text.find("</svg>") != std::string::npos;
 }
 
+// How often part occurs in text.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
 int Shell(const fs::path& dir, const std::string& command) {
   return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
 }
@@ -99,6 +106,84 @@ const char kCensus[] =
     "3,0,1,PureSeller,AllC,2,0.5\n"
     "3,0,1,PureSeller,AllD,2,0.5\n";
 
+// The families of the study below: point 2's TitForTat family and point
+// 1's AllD one lead; point 3 lists twelve families, the last two of which
+// fall beyond the ten named.
+std::string Families() {
+  std::string text = "point,RefusalPayoff,BuyerQuota,kind,family,traders,share\n"
+                     "1,-1.6,1,PureBuyer,d--00,3,0.75\n1,-1.6,1,PureBuyer,c1000,1,0.25\n"
+                     "2,-1.6,2,PureBuyer,c1010,4,1\n1,-1.6,1,PureSeller,c11--,4,1\n";
+  const char* families[] = {"c0000", "c0001", "c0010", "c0011", "c0100", "c0101",
+                            "c0110", "c0111", "d0000", "d0001", "d0010", "d0011"};
+  for (const char* family : families) {
+    text += std::string("3,0,1,PureBuyer,") + family + ",1,0.08333333333333333\n";
+  }
+  return text;
+}
+
+// Measures of the study below: for points 1 to 4 over three generations
+// the trading buyers and all traders, the pairs of the whole market and the
+// buyers' four responses; point 2 ran once (no intervals).
+std::string Measures() {
+  std::ostringstream text;
+  text << "point,RefusalPayoff,BuyerQuota,generation,kind,measure,runs,mean,sd,ci_low,ci_high\n";
+  const char* values[] = {"-1.6,1", "-1.6,2", "0,1", "0,2"};
+  for (int point = 1; point <= 4; ++point) {
+    for (int generation = 1; generation <= 3; ++generation) {
+      auto row = [&](const char* kind, const char* measure, double mean) {
+        text << point << ',' << values[point - 1] << ',' << generation << ',' << kind << ','
+             << measure << ',';
+        if (point == 2) {
+          text << "1," << mean << ",,,\n";
+        } else {
+          text << "2," << mean << ",0.1," << mean - 0.1 << ',' << mean + 0.1 << '\n';
+        }
+      };
+      row("PureBuyer", "trading", 2 + point);
+      row("PureBuyer", "partners_mean", 0.5 * generation);
+      row("PureBuyer", "p_cc", 0.1 * point);
+      row("PureBuyer", "p_cd", 0.2);
+      row("PureBuyer", "p_dc", 0.3);
+      row("PureBuyer", "p_dd", 0.05 * generation);
+      row("all", "trading", 4 + point);
+      row("all", "partners_mean", generation);
+      row("all", "pairs", 3 * generation);
+    }
+  }
+  return text.str();
+}
+
+const char kTraitsHeader[] =
+    "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,p_cd,p_dc,p_dd\n";
+
+// A run's traits: in its last generation (2) a TitForTat buyer at (1, 0)
+// and an AllD buyer at (0, 0) of the plane, a WinStayLoseShift seller at
+// (0.5, 0.5); generation 1's AllC buyer does not count.
+const std::string kTraits = std::string(kTraitsHeader) +
+                            "1,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,1,,\n"
+                            "2,PureBuyer 1,PureBuyer,2,TitForTat,c1010,c,0.5,1,0,1,0\n"
+                            "2,PureBuyer 2,PureBuyer,1,AllD,d--00,d,0,,,0,0\n"
+                            "2,PureSeller 1,PureSeller,2,WinStayLoseShift,c1001,c,0.5,1,0,0,1\n";
+
+// A run's payoff ledger over three generations: PureBuyer 1 trades with
+// PureSeller 1 in all three (cooperating), PureBuyer 2 is refused in the
+// first, trades with PureSeller 2 twice in the second (defecting once) and
+// is a wallflower in the third.
+const char kTrades[] =
+    "generation,cycle,trader,role,partner,event,move,partner_move,payoff\n"
+    "1,1,PureBuyer 2,buyer,PureSeller 2,refused,,,-1\n"
+    "1,1,PureSeller 1,seller,PureBuyer 1,trade,c,c,3\n"
+    "1,1,PureBuyer 1,buyer,PureSeller 1,trade,c,c,3\n"
+    "2,1,PureSeller 1,seller,PureBuyer 1,trade,c,c,3\n"
+    "2,1,PureBuyer 1,buyer,PureSeller 1,trade,c,c,3\n"
+    "2,1,PureSeller 2,seller,PureBuyer 2,trade,c,d,0\n"
+    "2,1,PureBuyer 2,buyer,PureSeller 2,trade,d,c,5\n"
+    "2,2,PureSeller 2,seller,PureBuyer 2,trade,c,c,3\n"
+    "2,2,PureBuyer 2,buyer,PureSeller 2,trade,c,c,3\n"
+    "3,1,PureBuyer 2,,,wallflower,,,0\n"
+    "3,1,PureSeller 1,seller,PureBuyer 1,trade,c,c,3\n"
+    "3,1,PureBuyer 1,buyer,PureSeller 1,trade,c,c,3\n";
+
 // A collected study of two grid keys, 2 x 2 points with two seeds each, over
 // three generations. Point 1's first run failed, point 2 ran once (no
 // intervals), point 4 has no completed run; BuyerSellers never moved.
@@ -134,10 +219,13 @@ class PlotTest : public ::testing::Test {
     }
     WriteText(dir_ / "summary.csv", summary);
     WriteText(dir_ / "strategies.csv", kCensus);
+    WriteText(dir_ / "measures.csv", Measures());
+    WriteText(dir_ / "families.csv", Families());
     WriteText(dir_ / "runs/1/done", "failed\nAssertion failed: 0, file POP, line 1\n");
     for (int run : {2, 3, 5, 6}) {
       WriteText(dir_ / "runs" / std::to_string(run) / "done", "ok\n");
       WriteText(dir_ / "runs" / std::to_string(run) / "network.csv", kNetwork);
+      WriteText(dir_ / "runs" / std::to_string(run) / "traits.csv", kTraits);
     }
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -191,8 +279,8 @@ TEST_F(PlotTest, DrawsEveryChartAndNetworkAsPngAndSvgWithTheirScripts) {
   EXPECT_FALSE(fs::exists(plots / "network_point4.dot"));
   EXPECT_FALSE(fs::exists(plots / "strategies_BuyerSeller.gp"));
   EXPECT_FALSE(fs::exists(plots / "strategies_all.gp"));
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{"plan.csv", "plots", "runs", "strategies.csv", "summary.csv"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"families.csv", "measures.csv", "plan.csv",
+                                                 "plots", "runs", "strategies.csv", "summary.csv"}));
 }
 
 TEST_F(PlotTest, LinesAreLabelledByGridValuesWithBandsWhereThereAreIntervals) {
@@ -254,9 +342,7 @@ TEST_F(PlotTest, NetworkOfFirstCompletedRunWithOneEdgePerPairThatTraded) {
   EXPECT_THAT(dot, HasSubstr("3 trades, 83 % cooperative moves"));
   EXPECT_THAT(dot, HasSubstr("\"PureBuyer 1\" -- \"PureSeller 2\" [penwidth=4.17"));
   EXPECT_THAT(dot, HasSubstr("\"PureSeller 2\" -- \"BuyerSeller 1\" [penwidth=2.33"));
-  std::size_t edges = 0;
-  for (std::size_t at = 0; (at = dot.find(" -- ", at)) != std::string::npos; ++at) ++edges;
-  EXPECT_EQ(edges, 3u);
+  EXPECT_EQ(Occurrences(dot, " -- "), 3u);
 }
 
 TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
@@ -282,12 +368,141 @@ TEST_F(PlotTest, ScriptsRedrawTheirPlotsInThePlotsDirectory) {
   EXPECT_TRUE(IsSvg(plots / "network_point2.svg"));
 }
 
+TEST_F(PlotTest, NetworkMeasuresAndResponsesOverTheGenerationsAPanelPerKindOrResponse) {
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  const fs::path plots = dir_ / "plots";
+  for (const char* chart : {"network_trading", "network_partners_mean", "network_pairs",
+                            "traits_PureBuyer", "families_PureBuyer", "families_PureSeller",
+                            "trait_map_PureBuyer", "trait_map_PureSeller"}) {
+    SCOPED_TRACE(chart);
+    EXPECT_TRUE(IsPng(plots / (std::string(chart) + ".png")));
+    EXPECT_TRUE(IsSvg(plots / (std::string(chart) + ".svg")));
+  }
+  // Measures and kinds the table lacks get no chart; no ledger, no growth.
+  for (const char* chart : {"network_density", "traits_all", "traits_PureSeller",
+                            "families_all", "trait_map_all", "network_growth_point1"}) {
+    EXPECT_FALSE(fs::exists(plots / (std::string(chart) + ".png"))) << chart;
+  }
+  // A panel for each kind with the measure; one chart for all traders only.
+  const std::string trading = ReadText(plots / "network_trading.gp");
+  EXPECT_THAT(trading, HasSubstr("set multiplot layout 1,2"));
+  EXPECT_THAT(trading, HasSubstr("set title \"PureBuyer traders\""));
+  EXPECT_THAT(trading, HasSubstr("set title \"all traders\""));
+  EXPECT_THAT(ReadText(plots / "network_pairs.gp"), Not(HasSubstr("multiplot")));
+  const std::string pairs = ReadText(plots / "network_pairs.dat");
+  EXPECT_THAT(pairs, HasSubstr("# index 0: point 1, RefusalPayoff=-1.6 BuyerQuota=1\n"
+                               "1 3 2.9 3.1\n2 6 5.9 6.1\n3 9 8.9 9.1\n"));
+  EXPECT_THAT(pairs, HasSubstr("# index 1: point 2, RefusalPayoff=-1.6 BuyerQuota=2\n"
+                               "1 3 ? ?\n"));
+  // The buyers' four responses, a panel each over [0, 1], the panels' lines
+  // numbered on through the data file.
+  const std::string traits = ReadText(plots / "traits_PureBuyer.gp");
+  EXPECT_THAT(traits, HasSubstr("set multiplot layout 2,2"));
+  EXPECT_THAT(traits, HasSubstr("set title \"p_cd: cooperates after being exploited\""));
+  EXPECT_THAT(traits, HasSubstr("\"traits_PureBuyer.dat\" index 15 using 1:2"));
+  EXPECT_THAT(ReadText(plots / "traits_PureBuyer.dat"),
+              HasSubstr("# panel p_dd: cooperates after both defected\n\n\n"
+                        "# index 12: point 1, RefusalPayoff=-1.6 BuyerQuota=1\n"
+                        "1 0.05 -0.05 0.15\n"));
+  // The PNG and the SVG both draw every panel.
+  EXPECT_EQ(Occurrences(traits, "set multiplot layout"), 2u);
+}
+
+TEST_F(PlotTest, FamilyBarsNameTheLeadingFamiliesAndStackTheRestTogether) {
+  ASSERT_EQ(Plot(), 0);
+  const std::string data = ReadText(dir_ / "plots/families_PureBuyer.dat");
+  // The leading ten by traders over the study, ties by their text (so
+  // Grim's c1000, one trader like c0000 ... c0111, falls beyond them); the
+  // families of named behaviours by name.
+  EXPECT_THAT(data, HasSubstr("#   column 3: c1010 (TitForTat)\n#   column 4: d--00 (AllD)\n"
+                              "#   column 5: c0000\n#   column 6: c0001\n"));
+  EXPECT_THAT(data, HasSubstr("#   column 12: c0111\n#   column 13: other families\n"));
+  EXPECT_THAT(data, HasSubstr("\n1 \"RefusalPayoff=-1.6\\nBuyerQuota=1\" 0 0.75 0 0 0 0 0 0 0 0 "
+                              "0.25\n2 \"RefusalPayoff=-1.6\\nBuyerQuota=2\" 1 0 0 0 0 0 0 0 0 0 "
+                              "0\n"));
+  // Point 3: eight of its families named (c0000 ... c0111), four together.
+  EXPECT_THAT(data, HasSubstr("\n3 \"RefusalPayoff=0\\nBuyerQuota=1\" 0 0 0.08333333333333333"));
+  EXPECT_THAT(data, HasSubstr(" 0.08333333333333333 0.3333333333333333\n"));
+  const std::string gp = ReadText(dir_ / "plots/families_PureBuyer.gp");
+  EXPECT_THAT(gp, HasSubstr("using 3:xtic(2) title \"c1010 (TitForTat)\" lc rgb \"#1f77b4\""));
+  EXPECT_THAT(gp, HasSubstr("title \"other families\" lc rgb \"#d9d9d9\""));
+}
+
+TEST_F(PlotTest, TraitMapCountsEachRunsLastGenerationPerPointInCellsOfATenth) {
+  ASSERT_EQ(Plot(), 0);
+  const std::string data = ReadText(dir_ / "plots/trait_map_PureBuyer.dat");
+  // Point 1 has one completed run, point 3 two; point 4 none.
+  EXPECT_THAT(data, HasSubstr("# index 0: point 1, RefusalPayoff=-1.6 BuyerQuota=1, 2 traders in "
+                              "1 runs\n0 0 0.5 1\n1 0 0.5 1\n"));
+  EXPECT_THAT(data, HasSubstr("# index 2: point 3, RefusalPayoff=0 BuyerQuota=1, 4 traders in 2 "
+                              "runs\n0 0 0.5 2\n1 0 0.5 2\n"));
+  EXPECT_THAT(data, HasSubstr("# index 3: point 4, RefusalPayoff=0 BuyerQuota=2, 0 traders in 0 "
+                              "runs\nNaN NaN NaN 0\n"));
+  EXPECT_THAT(ReadText(dir_ / "plots/trait_map_PureSeller.dat"),
+              HasSubstr("runs\n0.5 0.5 1 1\n"));
+  const std::string gp = ReadText(dir_ / "plots/trait_map_PureBuyer.gp");
+  // Rows by the first grid key, columns by the second; one colour scale.
+  EXPECT_THAT(gp, HasSubstr("set multiplot layout 2,2"));
+  EXPECT_THAT(gp, HasSubstr("set cbrange [0:0.5]"));
+  EXPECT_THAT(gp, HasSubstr("1 0 \"TFT, STFT\""));
+}
+
+TEST_F(PlotTest, AStudyThatRecordsTradesShowsItsNetworksFormAtThreeGenerations) {
+  WriteText(dir_ / "study.toml", "[seeds]\nRandomSeed = [1, 2]\n[record]\ntrades = true\n");
+  for (int run : {2, 5, 6}) WriteText(dir_ / "runs" / std::to_string(run) / "trades.csv", kTrades);
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  // Point 2's only completed run has no ledger; point 4 has no completed run.
+  EXPECT_THAT(errors, HasSubstr("xch-sweep: point 2 has no completed run with trades.csv; its "
+                                "network growth is left out\n"));
+  EXPECT_THAT(errors, HasSubstr("xch-sweep: point 4 has no completed run with trades.csv"));
+  const fs::path plots = dir_ / "plots";
+  EXPECT_TRUE(IsPng(plots / "network_growth_point1.png"));
+  EXPECT_TRUE(IsSvg(plots / "network_growth_point1.svg"));
+  EXPECT_FALSE(fs::exists(plots / "network_growth_point2.dot"));
+  EXPECT_TRUE(fs::exists(plots / "network_growth_point3.dot"));
+  const std::string dot = ReadText(plots / "network_growth_point1.dot");
+  EXPECT_THAT(dot, HasSubstr("generation 1: 1 pairs, 1 games, 100 % cooperative moves"));
+  EXPECT_THAT(dot, HasSubstr("generation 2: 2 pairs, 3 games, 83 % cooperative moves"));
+  EXPECT_THAT(dot, HasSubstr("generation 3: 1 pairs, 1 games, 100 % cooperative moves"));
+  // The widest edge: PureBuyer 2 and PureSeller 2's two games; their moves
+  // three quarters cooperative.
+  EXPECT_THAT(dot, HasSubstr("\"g2:PureBuyer 2\" -- \"g2:PureSeller 2\" [penwidth=5.000"));
+  EXPECT_THAT(dot, HasSubstr("2 games, 75 % cooperative moves"));
+  EXPECT_EQ(Occurrences(dot, " -- "), 4u);
+  // Each trader in the same place in every panel, shifted by the panel.
+  EXPECT_THAT(dot, HasSubstr("\"g1:PureBuyer 1\" [label=\"1\", fillcolor=\"#fdb863\", "
+                             "tooltip=\"PureBuyer 1\", pos=\"0.000,1.600!\"]"));
+  EXPECT_THAT(dot, HasSubstr("\"g3:PureBuyer 1\" [label=\"1\", fillcolor=\"#fdb863\", "
+                             "tooltip=\"PureBuyer 1\", pos=\"9.600,1.600!\"]"));
+
+  // A ledger at fault is named by file and line, and the plots stay.
+  const struct {
+    std::string row;
+    std::string error;
+  } cases[] = {
+      {"1,1,PureBuyer 1,buyer,PureSeller 1,trad,c,c,3\n", "event \"trad\" is not trade, refused or wallflower"},
+      {"1,1,PureBuyer 1,buyer,PureSeller 1,trade,x,c,3\n", "move \"x\" is not c or d"},
+      {"1,1,PureBuyer 1,buyer,Seller,trade,c,c,3\n", "partner \"Seller\" is not a trader name"},
+  };
+  for (const auto& c : cases) {
+    WriteText(dir_ / "runs/5/trades.csv", std::string(kTrades) + c.row);
+    EXPECT_EQ(Plot(&errors), 1);
+    EXPECT_THAT(errors, HasSubstr("runs/5/trades.csv:14: " + c.error));
+    EXPECT_TRUE(IsPng(plots / "network_growth_point1.png"));
+  }
+}
+
 TEST_F(PlotTest, HeatMapOnlyForAGridOfTwoKeys) {
   WriteText(dir_ / "plan.csv", "run,point,RefusalPayoff,RandomSeed\n1,1,-1.6,1\n2,2,0,1\n");
   WriteText(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
                                   kSummaryHeader +
                                   "1,-1.6,1,all,1,2,,,,0.5,,,\n2,0,1,all,1,3,,,,0.7,,,\n");
   WriteText(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+  WriteText(dir_ / "measures.csv",
+            "point,RefusalPayoff,generation,kind,measure,runs,mean,sd,ci_low,ci_high\n");
+  WriteText(dir_ / "families.csv", "point,RefusalPayoff,kind,family,traders,share\n");
   std::string errors;
   ASSERT_EQ(Plot(&errors), 0) << errors;
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
@@ -345,6 +560,21 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
        "strategies.csv:14: share \"x\" is not a number\n"},
       {"census point", "strategies.csv", std::string(kCensus) + "5,-1.6,1,BuyerSeller,AllC,1,1\n",
        "strategies.csv:14: point 5 is not in plan.csv\n"},
+      {"no measures", "measures.csv", "",
+       "xch-sweep: " + dir_.string() + " has no measures.csv: run xch-sweep collect " +
+           dir_.string() + " again\n"},
+      {"measure kind", "measures.csv", Measures() + "1,-1.6,1,1,Buyer,trading,2,1,,,\n",
+       "measures.csv:110: kind \"Buyer\" is not PureBuyer, PureSeller, BuyerSeller or all\n"},
+      {"measure mean", "measures.csv", Measures() + "1,-1.6,1,1,all,pairs,2,x,,,\n",
+       "measures.csv:110: mean \"x\" is not a number\n"},
+      {"family share", "families.csv", Families() + "1,-1.6,1,PureBuyer,c1111,1,\n",
+       "families.csv:18: no share\n"},
+      {"family kind", "families.csv", Families() + "1,-1.6,1,all,c1111,1,1\n",
+       "families.csv:18: kind \"all\" is not PureBuyer, PureSeller or BuyerSeller\n"},
+      {"trait p", "runs/5/traits.csv", std::string(kTraitsHeader) + "1,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,one,,\n",
+       "runs/5/traits.csv:2: p_cd \"one\" is not a number\n"},
+      {"trait generation", "runs/5/traits.csv", kTraits + "x,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,1,,\n",
+       "runs/5/traits.csv:6: generation \"x\" is not a whole number\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -400,8 +630,8 @@ TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) 
   EXPECT_TRUE(fs::exists(dir_ / "plots/restyled.gp"));
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
   fs::remove_all(bin);
-  const std::vector<std::string> entries = {"plan.csv", "plots", "runs", "strategies.csv",
-                                            "summary.csv"};
+  const std::vector<std::string> entries = {"families.csv", "measures.csv", "plan.csv", "plots",
+                                            "runs", "strategies.csv", "summary.csv"};
   EXPECT_EQ(Entries(), entries);
 
   ASSERT_EQ(Plot(), 0);

@@ -291,6 +291,7 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   setup.fullReport = options.fullReport;
   setup.keepRuns = options.keepRuns;
   std::string error = LoadPlan(dir, &plan);
+  setup.recording = plan.recording;
   if (error.empty() && LayoutOf(dir) == Layout::kRunDirs) error = dir.string() + OlderLayout();
   if (error.empty()) error = ReadStudy(dir / "study.toml", &study, &studyText);
   if (error.empty()) error = FindXch(options.xch, &setup.xch);

@@ -68,15 +68,6 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
   ::_exit(127);
 }
 
-// "a", "a and b", "a, b and c".
-std::string JoinedNames(const std::vector<std::string>& names) {
-  std::string joined;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    joined += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  }
-  return joined;
-}
-
 // Keeps the work directory's files as keepAs, replacing what a worker that
 // died may have left there.
 std::string Keep(const fs::path& workDir, const fs::path& keepAs) {
@@ -153,21 +144,17 @@ std::string AskVersion(const fs::path& xch, std::string* version) {
   return "";
 }
 
-std::vector<DataFile> DataFiles(const XchSetup&) {
-  return {{"--metrics", "metrics.csv"}, {"--network", "network.csv"}, {"--strategies", "strategies.csv"}};
-}
-
 std::vector<std::string> RecordedFiles(const XchSetup& setup) {
   std::vector<std::string> names = {"report.txt", "stderr.txt"};
-  for (const DataFile& file : DataFiles(setup)) names.emplace_back(file.name);
+  for (const RunDataFile& file : RunDataFiles(setup.recording)) names.push_back(file.name);
   return names;
 }
 
 std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& settings) {
   std::vector<std::string> args;
-  for (const DataFile& file : DataFiles(setup)) {
-    args.emplace_back(file.option);
-    args.emplace_back(file.name);
+  for (const RunDataFile& file : RunDataFiles(setup.recording)) {
+    args.push_back(file.option);
+    args.push_back(file.name);
   }
   if (!setup.fullReport) args.push_back("--no-trader-report");
   for (const auto& [key, value] : settings) {
@@ -250,7 +237,9 @@ RunResult FinishRun(const XchSetup& setup, const fs::path& workDir, int runNumbe
       record.files.emplace_back(name, std::move(text));
     }
     if (!failed && !missing.empty()) {
-      result.message = run + ": xch ended without writing " + JoinedNames(missing);
+      std::string names;
+      for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+      result.message = run + ": xch ended without writing " + names;
     } else if (std::string error = log.Append(record); !error.empty()) {
       result.message = run + ": " + error;
     } else {

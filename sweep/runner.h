@@ -8,7 +8,7 @@
 //   version.txt   the `xch --version` that ran it
 //   report.txt    xch's standard output
 //   stderr.txt    its standard error
-//   metrics.csv, network.csv, strategies.csv   its data files (DataFiles)
+//   metrics.csv, network.csv, ...   its data files (sweep/datafiles.h)
 //
 // A run is done exactly when its record is complete; a run killed before is
 // simply run again. A failed run's files are also kept as they are, in
@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "sweep/datafiles.h"
+
 class RunLog;
 
 struct XchSetup {
@@ -30,20 +32,11 @@ struct XchSetup {
   std::string version;        // its --version line
   bool fullReport = false;    // keep the traders' part of the report too
   bool keepRuns = false;      // keep every run's directory, not only failed ones'
+  Recording recording;        // the study's [record] table
 };
-
-// A data file xch writes for every run, and the option that asks for it.
-struct DataFile {
-  const char* option;
-  const char* name;
-};
-
-// The data files of a run: the one list of them, for the command line and
-// for the record.
-std::vector<DataFile> DataFiles(const XchSetup& setup);
 
 // The files of a run directory that go into its record, in this order:
-// report.txt, stderr.txt, then the data files.
+// report.txt, stderr.txt, then the data files (RunDataFiles).
 std::vector<std::string> RecordedFiles(const XchSetup& setup);
 
 // A run's keys and their values, as --set options give them.
@@ -93,7 +86,9 @@ struct RunResult {
 // Records the end of the run that ran in workDir from its wait status (as
 // waitpid gives it) into log; a failed run, and with setup.keepRuns every
 // recorded run, then has its work directory renamed to keepAs. The caller
-// gives up the run's claim afterwards.
+// gives up the run's claim afterwards. A run that exited 0 without leaving
+// every data file of the recording is an error (left pending): an xch too
+// old for the study.
 RunResult FinishRun(const XchSetup& setup, const std::filesystem::path& workDir, int run,
                     int waitStatus, RunLog& log, const std::filesystem::path& keepAs);
 

@@ -37,15 +37,20 @@ class RunnerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(_dir); }
 
-  // The run as xch might leave it in the work directory.
-  RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true) {
+  // The run as xch might leave it in the work directory: with the data
+  // files of the default recording, or none; recorded under recording.
+  RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true,
+                   const Recording& recording = {}) {
     fs::create_directories(_work);
     std::ofstream(_work / "stderr.txt") << stderrText;
     std::ofstream(_work / "report.txt") << "Generation #1\n";
-    for (const char* name : {"metrics.csv", "network.csv", "strategies.csv"}) {
-      std::ofstream(_work / name) << (dataFiles ? "header\n" : "");
+    if (dataFiles) {
+      for (const RunDataFile& file : RunDataFiles({})) std::ofstream(_work / file.name) << "header\n";
     }
-    return FinishRun(_setup, _work, 7, waitStatus, _log, RunDir(_dir, 7));
+    _setup.recording = recording;
+    const RunResult result = FinishRun(_setup, _work, 7, waitStatus, _log, RunDir(_dir, 7));
+    ClearWorkDir(_setup, _work);
+    return result;
   }
 
   // The run's recorded file, or "-" when the run is not recorded.
@@ -112,10 +117,14 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
       {W_EXITCODE(127, 0), "xch-sweep: cannot start xch\n", false, Outcome::kError,
        "run 7: cannot start xch"},
       {W_EXITCODE(0, 0), "", false, Outcome::kError,
-       "run 7: xch ended without writing metrics.csv, network.csv and strategies.csv"},
+       "run 7: xch ended without writing metrics.csv, network.csv, strategies.csv, "
+       "network-metrics.csv, traits.csv"},
+      // A study that records trades, run by an xch that did not write them.
+      {W_EXITCODE(0, 0), "", true, Outcome::kError, "run 7: xch ended without writing trades.csv"},
   };
   for (const Case& c : cases) {
-    const RunResult result = Finish(c.status, c.stderrText, c.dataFiles);
+    const RunResult result =
+        Finish(c.status, c.stderrText, c.dataFiles, Recording{.trades = c.dataFiles});
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
     EXPECT_EQ(Recorded("done"), "-") << c.message;
@@ -157,18 +166,27 @@ TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
   EXPECT_NE(FindXch((bin / "xch").string(), &xch).find("no executable file there"), std::string::npos);
 }
 
-TEST(XchArgumentsTest, DataFilesAlwaysTheTradersReportOnRequestThenTheSettings) {
+TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenTheSettings) {
+  const std::vector<std::string> always = {
+      "--metrics",         "metrics.csv",         "--network", "network.csv",
+      "--strategies",      "strategies.csv",      "--network-metrics",
+      "network-metrics.csv", "--traits",          "traits.csv"};
+  auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> args = always;
+    args.insert(args.end(), tail.begin(), tail.end());
+    return args;
+  };
   XchSetup setup;
+  EXPECT_EQ(XchArguments(setup), with({"--no-trader-report"}));
   EXPECT_EQ(XchArguments(setup, {{"GMax", "2"}, {"RefusalPayoff", "-1.6"}}),
-            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
-                                      "--strategies", "strategies.csv", "--no-trader-report",
-                                      "--set", "GMax=2", "--set", "RefusalPayoff=-1.6"}));
+            with({"--no-trader-report", "--set", "GMax=2", "--set", "RefusalPayoff=-1.6"}));
   setup.fullReport = true;
-  EXPECT_EQ(XchArguments(setup),
-            (std::vector<std::string>{"--metrics", "metrics.csv", "--network", "network.csv",
-                                      "--strategies", "strategies.csv"}));
-  EXPECT_EQ(RecordedFiles(setup), (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv",
-                                                            "network.csv", "strategies.csv"}));
+  EXPECT_EQ(XchArguments(setup), with({}));
+  setup.recording.trades = true;
+  EXPECT_EQ(XchArguments(setup), with({"--trades", "trades.csv"}));
+  EXPECT_EQ(RecordedFiles(setup),
+            (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "network.csv",
+                                      "strategies.csv", "network-metrics.csv", "traits.csv", "trades.csv"}));
 }
 
 }  // namespace

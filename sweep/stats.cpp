@@ -6,6 +6,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include "foundation/evocore.h"
+#include "sweep/csvtable.h"
 
 SampleSummary Summarize(const std::vector<double>& values) {
   EVO_ASSERT(!values.empty());
@@ -26,4 +27,12 @@ SampleSummary Summarize(const std::vector<double>& values) {
   s.ciLow = s.mean - half;
   s.ciHigh = s.mean + half;
   return s;
+}
+
+std::string SummaryFields(const std::vector<double>& values) {
+  if (values.empty()) return ",,,";
+  const SampleSummary s = Summarize(values);
+  if (!s.HasSpread()) return CsvNumber(s.mean) + ",,,";
+  return CsvNumber(s.mean) + "," + CsvNumber(s.sd) + "," + CsvNumber(s.ciLow) + "," +
+         CsvNumber(s.ciHigh);
 }

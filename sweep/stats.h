@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct SampleSummary {
@@ -18,3 +19,8 @@ struct SampleSummary {
 
 // REQUIRES: values is not empty.
 SampleSummary Summarize(const std::vector<double>& values);
+
+// The fields mean,sd,ci_low,ci_high of the collected tables, each the
+// shortest text of its double: all four empty without values, the last three
+// empty for one value.
+std::string SummaryFields(const std::vector<double>& values);

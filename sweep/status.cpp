@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sweep/study.h"
+
 namespace fs = std::filesystem;
 
 StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan) {
@@ -47,5 +49,38 @@ int ShowStatus(const fs::path& dir) {
     std::printf("failed: run %d (point %d, RandomSeed %s): %s\n", run, planned.point,
                 planned.seed.c_str(), failure.c_str());
   }
+  return 0;
+}
+
+int ShowRun(const fs::path& dir, int run, const std::string& file) {
+  StudyPlan plan;
+  std::string error = LoadPlan(dir, &plan);
+  if (error.empty() && (run < 1 || static_cast<std::size_t>(run) > plan.runs.size())) {
+    error = "run " + std::to_string(run) + ": " + dir.string() + " has runs 1 to " +
+            std::to_string(plan.runs.size());
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 2;
+  }
+  std::string text;
+  if (file.empty()) {
+    Study study;
+    std::string studyText;
+    error = ReadStudy(dir / "study.toml", &study, &studyText);
+    if (error.empty()) text = RunIni(study, plan, plan.runs[static_cast<std::size_t>(run - 1)]);
+  } else {
+    StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+    error = records.Load();
+    if (error.empty() && !records.IsDone(run)) {
+      error = "run " + std::to_string(run) + " of " + dir.string() + " is not done";
+    }
+    if (error.empty()) error = records.ReadFile(run, file, &text);
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

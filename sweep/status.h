@@ -1,4 +1,5 @@
-// The state of all of a study's runs at once, and `xch-sweep status`.
+// The state of all of a study's runs at once, `xch-sweep status`, and
+// `xch-sweep show`, which prints what the study keeps of one run.
 #pragma once
 
 #include <filesystem>
@@ -23,3 +24,11 @@ StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan);
 // `xch-sweep status DIR`: the counts, then each failed run with its point,
 // seed and diagnostic, on standard output. Returns the exit status.
 int ShowStatus(const std::filesystem::path& dir);
+
+// `xch-sweep show DIR RUN [FILE]`: without file, the run's keys and values
+// as an xch.ini would hold them (what xch gets as --set options); with
+// file, that file of the done run (done, version.txt, report.txt,
+// stderr.txt or a data file), on standard output. Returns the exit status:
+// 2 when DIR is not a study or RUN is not one of its runs, 1 when the run is
+// not done or has no such file.
+int ShowRun(const std::filesystem::path& dir, int run, const std::string& file);

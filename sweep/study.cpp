@@ -17,7 +17,14 @@
 
 namespace {
 
-const std::vector<std::string> kTables = {"base", "grid", "seeds"};
+const std::vector<std::string> kTables = {"base", "grid", "sample", "seeds", "record"};
+
+// The keys of [record]: a data file each, and where its flag is kept.
+struct RecordKey {
+  const char* name;
+  bool Recording::*flag;
+};
+const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}};
 
 std::string Name(const toml::key& key) { return std::string(key.str()); }
 
@@ -129,8 +136,12 @@ class StudyReader {
         error = ReadBase(*table);
       } else if (table != nullptr && name == "grid") {
         error = ReadGrid(*table);
+      } else if (table != nullptr && name == "sample") {
+        error = ReadSample(*key, *table);
       } else if (table != nullptr && name == "seeds") {
         error = ReadSeeds(*table);
+      } else if (table != nullptr && name == "record") {
+        error = ReadRecord(*table);
       } else if (table != nullptr) {
         error = _at.At(key->source(),
                        "unknown table [" + name + "]" + TableSuggestion(name));
@@ -138,6 +149,11 @@ class StudyReader {
         error = _at.At(key->source(), "key " + name + " stands outside [base], [grid] and [seeds]");
       }
       if (!error.empty()) return error;
+      if (name == "grid") _gridLine = key->source().begin.line;
+    }
+    if (_study->sampled && _gridLine > 0) {
+      return _at.Whole("the study has both [grid] (line " + std::to_string(_gridLine) +
+                       ") and [sample]: a study varies its keys over one or the other");
     }
     if (!_seedsGiven) {
       return _at.Whole("no [seeds] table: give RandomSeed = { first = 1, count = N } or a list");
@@ -150,20 +166,28 @@ class StudyReader {
   }
 
  private:
-  // A key of [base] or [grid] given in the other one too.
+  // A key of [base], [grid] or [sample.ranges] given in another one too.
   std::string Conflict(const toml::key& key, const std::string& table) {
-    const auto [it, fresh] = _lines.emplace(Name(key), key.source().begin.line);
+    const auto [it, fresh] = _lines.emplace(Name(key), std::make_pair(key.source().begin.line, table));
     if (fresh) return "";
     return _at.At(key.source(), Name(key) + " stands in [" + table + "] and, on line " +
-                                    std::to_string(it->second) + ", in the other table");
+                                    std::to_string(it->second.first) + ", in [" +
+                                    it->second.second + "]");
+  }
+
+  // The entry's key, known and in no other table of keys, or an error.
+  std::string TableKey(const toml::key& key, const std::string& table, const ConfigKey** known) {
+    std::string error;
+    *known = KnownKey(Name(key), table, &error);
+    if (*known == nullptr) return _at.At(key.source(), error);
+    return Conflict(key, table);
   }
 
   std::string ReadBase(const toml::table& table) {
     for (const auto& [key, node] : InFileOrder(table)) {
-      std::string error;
-      const ConfigKey* known = KnownKey(Name(*key), "base", &error);
-      if (known == nullptr) return _at.At(key->source(), error);
-      if (error = Conflict(*key, "base"); !error.empty()) return error;
+      const ConfigKey* known = nullptr;
+      std::string error = TableKey(*key, "base", &known);
+      if (!error.empty()) return error;
       std::string text = ValueText(*known, *node, &error);
       if (!error.empty()) return _at.At(node->source(), error);
       _study->base.emplace_back(Name(*key), text);
@@ -173,10 +197,9 @@ class StudyReader {
 
   std::string ReadGrid(const toml::table& table) {
     for (const auto& [key, node] : InFileOrder(table)) {
-      std::string error;
-      const ConfigKey* known = KnownKey(Name(*key), "grid", &error);
-      if (known == nullptr) return _at.At(key->source(), error);
-      if (error = Conflict(*key, "grid"); !error.empty()) return error;
+      const ConfigKey* known = nullptr;
+      std::string error = TableKey(*key, "grid", &known);
+      if (!error.empty()) return error;
       const toml::array* list = node->as_array();
       if (list == nullptr) {
         return _at.At(node->source(), Name(*key) + " in [grid] expects a list of values, not " +
@@ -219,6 +242,29 @@ class StudyReader {
       _seedsGiven = true;
     }
     if (!_seedsGiven) return _at.Whole("[seeds] has no RandomSeed");
+    return "";
+  }
+
+  std::string ReadRecord(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      const RecordKey* known = nullptr;
+      std::vector<std::string> names;
+      for (const RecordKey& candidate : kRecordKeys) {
+        names.push_back(candidate.name);
+        if (name == candidate.name) known = &candidate;
+      }
+      if (known == nullptr) {
+        return _at.At(key->source(), "unknown key " + name + " in [record]" +
+                                         Suggestion(ClosestName(name, names)));
+      }
+      const auto* flag = node->as_boolean();
+      if (flag == nullptr) {
+        return _at.At(node->source(), name + " in [record] expects true or false, not " +
+                                          TypeName(*node));
+      }
+      _study->recording.*known->flag = flag->get();
+    }
     return "";
   }
 
@@ -290,9 +336,158 @@ class StudyReader {
     return "";
   }
 
+  // [sample]: its keys in any order, then the checks that need them all.
+  std::string ReadSample(const toml::key& where, const toml::table& table) {
+    Sample& sample = _study->sample;
+    _study->sampled = true;
+    const toml::node* method = nullptr;
+    const toml::node* levels = nullptr;
+    bool hasPoints = false, hasSeed = false, hasRanges = false;
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      std::int64_t n = 0;
+      if (name == "method") {
+        method = node;
+        error = Method(*node);
+      } else if (name == "points") {
+        error = WholeNumber(*node, "points", &sample.points);
+        if (error.empty() && sample.points < 2) {
+          error = _at.At(node->source(), "points = " + std::to_string(sample.points) +
+                                             ": expects at least 2");
+        }
+        hasPoints = true;
+      } else if (name == "seed") {
+        error = WholeNumber(*node, "seed", &n);
+        sample.seed = static_cast<std::uint64_t>(n);
+        hasSeed = true;
+      } else if (name == "levels") {
+        levels = node;
+        error = WholeNumber(*node, "levels", &n);
+        if (error.empty() && (n < 2 || n % 2 != 0 || n > 1000)) {
+          error = _at.At(node->source(), "levels = " + std::to_string(n) +
+                                             ": expects an even number from 2 to 1000");
+        }
+        sample.levels = static_cast<int>(n);
+      } else if (const toml::table* ranges = node->as_table(); ranges && name == "ranges") {
+        error = ReadRanges(*ranges);
+        hasRanges = true;
+      } else {
+        error = _at.At(key->source(),
+                       "unknown key " + name + " in [sample]" +
+                           Suggestion(ClosestName(name, {"method", "points", "seed", "levels", "ranges"})));
+      }
+      if (!error.empty()) return error;
+    }
+    const char* missing = method == nullptr ? "method" : !hasPoints ? "points" : !hasSeed ? "seed" : nullptr;
+    if (missing != nullptr) {
+      return _at.At(where.source(), std::string("[sample] lacks ") + missing +
+                                        " (method, points and seed are needed)");
+    }
+    if (!hasRanges || sample.ranges.empty()) {
+      return _at.At(where.source(), "[sample] has no [sample.ranges]: give the keys it varies");
+    }
+    if (levels != nullptr && sample.method != SampleMethod::kMorris) {
+      return _at.At(levels->source(), std::string("levels is for method morris, not ") +
+                                          MethodName(sample.method));
+    }
+    if (sample.method == SampleMethod::kSobol && (sample.points & (sample.points - 1)) != 0) {
+      return _at.At(table.get("points")->source(),
+                    "points = " + std::to_string(sample.points) +
+                        ": sobol expects a power of 2 (the base sample N)");
+    }
+    return "";
+  }
+
+  std::string Method(const toml::node& node) {
+    const auto* text = node.as_string();
+    if (text == nullptr) return _at.At(node.source(), "method expects a string, not " + TypeName(node));
+    const std::string name = text->get();
+    for (SampleMethod m : {SampleMethod::kSobol, SampleMethod::kMorris, SampleMethod::kLhs}) {
+      if (name == MethodName(m)) {
+        _study->sample.method = m;
+        return "";
+      }
+    }
+    return _at.At(node.source(), "unknown method \"" + name + "\": sobol, morris or lhs" +
+                                     Suggestion(ClosestName(name, {"sobol", "morris", "lhs"})));
+  }
+
+  std::string WholeNumber(const toml::node& node, const std::string& what, std::int64_t* value) {
+    const auto* integer = node.as_integer();
+    if (integer == nullptr) return _at.At(node.source(), what + " expects an integer, not " + TypeName(node));
+    *value = integer->get();
+    return "";
+  }
+
+  std::string ReadRanges(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const ConfigKey* known = nullptr;
+      std::string error = TableKey(*key, "sample.ranges", &known);
+      if (!error.empty()) return error;
+      const toml::table* range = node->as_table();
+      if (range == nullptr) {
+        return _at.At(node->source(), Name(*key) + " expects { min = A, max = B }, not " +
+                                          TypeName(*node));
+      }
+      RangeKey entry{Name(*key), known->type == KeyType::kInteger, false, 0, 0};
+      if (error = ReadRange(*known, *range, &entry); !error.empty()) return error;
+      _study->sample.ranges.push_back(std::move(entry));
+    }
+    return "";
+  }
+
+  // { min = A, max = B, scale = "linear" | "log" } of one key.
+  std::string ReadRange(const ConfigKey& known, const toml::table& range, RangeKey* entry) {
+    bool hasMin = false, hasMax = false;
+    for (const auto& [key, node] : InFileOrder(range)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      if (name == "min" || name == "max") {
+        double& bound = name == "min" ? entry->min : entry->max;
+        const std::string text = ValueText(known, *node, &error);
+        if (!error.empty()) return _at.At(node->source(), error + " (its " + name + ")");
+        bound = ParseInitFloat(text.c_str());
+        (name == "min" ? hasMin : hasMax) = true;
+      } else if (name == "scale") {
+        const auto* scale = node->as_string();
+        if (scale == nullptr || (scale->get() != "log" && scale->get() != "linear")) {
+          return _at.At(node->source(), entry->name + " scale expects \"linear\" or \"log\"");
+        }
+        if (scale->get() == "log" && entry->integer) {
+          return _at.At(node->source(), entry->name + " is an integer key: scale = \"log\" is for real keys");
+        }
+        entry->log = scale->get() == "log";
+      } else {
+        return _at.At(key->source(), "unknown key " + name + " in the range of " + entry->name +
+                                         Suggestion(ClosestName(name, {"min", "max", "scale"})));
+      }
+    }
+    if (!hasMin || !hasMax) {
+      return _at.At(range.source(), entry->name + " lacks " + (hasMin ? "max" : "min") +
+                                        ": give { min = A, max = B }");
+    }
+    if (!(entry->min < entry->max)) {
+      return _at.At(range.source(), entry->name + ": min " + Shown(*entry, entry->min) +
+                                        " is not below max " + Shown(*entry, entry->max));
+    }
+    if (entry->log && entry->min <= 0) {
+      return _at.At(range.source(), entry->name + ": a log scale needs min above 0, not " +
+                                        Shown(*entry, entry->min));
+    }
+    return "";
+  }
+
+  static std::string Shown(const RangeKey& key, double value) {
+    return key.integer ? std::to_string(static_cast<long long>(value))
+                       : FormatReal(static_cast<float>(value));
+  }
+
   Place _at;
   Study* _study;
-  std::map<std::string, std::uint32_t> _lines;  // key -> line, over [base] and [grid]
+  // key -> line and table, over [base], [grid] and [sample.ranges]
+  std::map<std::string, std::pair<std::uint32_t, std::string>> _lines;
+  std::uint32_t _gridLine = 0;
   bool _seedsGiven = false;
 };
 
@@ -316,7 +511,40 @@ std::string Describe(const toml::parse_error& error) {
 
 }  // namespace
 
+const char* MethodName(SampleMethod method) {
+  switch (method) {
+    case SampleMethod::kSobol: return "sobol";
+    case SampleMethod::kMorris: return "morris";
+    case SampleMethod::kLhs: return "lhs";
+  }
+  return "";
+}
+
+std::int64_t Sample::PointCount() const {
+  // Beyond this no study can be planned anyway; stop before overflowing.
+  if (points > kMaxRuns) return kMaxRuns + 1;
+  const auto k = static_cast<std::int64_t>(ranges.size());
+  switch (method) {
+    case SampleMethod::kSobol: return points * (k + 2);
+    case SampleMethod::kMorris: return points * (k + 1);
+    case SampleMethod::kLhs: return points;
+  }
+  return points;
+}
+
+std::string SampledValue(const RangeKey& key, double u) {
+  EVO_ASSERT(u >= 0 && u <= 1);
+  if (key.integer) {
+    // The top level u = 1 would be max + 1.
+    const double value = std::min(std::floor(key.min + u * (key.max - key.min + 1)), key.max);
+    return std::to_string(static_cast<long long>(value));
+  }
+  const double value = key.log ? key.min * std::pow(key.max / key.min, u) : key.min + u * (key.max - key.min);
+  return FormatReal(ToFloat(value));
+}
+
 std::int64_t Study::PointCount() const {
+  if (sampled) return sample.PointCount();
   std::int64_t points = 1;
   for (const GridKey& key : grid) {
     points *= static_cast<std::int64_t>(key.values.size());

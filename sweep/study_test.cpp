@@ -62,7 +62,7 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
       {"GMax = 3\n", "s.toml:1:", "key GMax stands outside [base], [grid] and [seeds]"},
       {"[base]\nGMax = 1\nGMax = 2\n", "s.toml:3:", "GMax is given twice"},
       {"[base]\nGMax = 1\n[base]\n", "s.toml:3:", "base is given twice"},
-      {"[base]\nGMax = 1\n[grid]\nGMax = [1, 2]\n", "s.toml:4:", "GMax stands in [grid] and, on line 2, in the other table"},
+      {"[base]\nGMax = 1\n[grid]\nGMax = [1, 2]\n", "s.toml:4:", "GMax stands in [grid] and, on line 2, in [base]"},
       {"[base]\nRandomSeed = 1\n", "s.toml:2:", "RandomSeed stands in [seeds], not in [base]"},
       {"[grid]\nRandomSeed = [1]\n", "s.toml:2:", "RandomSeed stands in [seeds], not in [grid]"},
       {"[base]\nGMax = \"30\"\n", "s.toml:2:", "GMax expects an integer, not a string"},
@@ -92,6 +92,10 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
       {"[seeds]\nRandomSed = [1]\n", "s.toml:2:", "unknown key RandomSed in [seeds]: only RandomSeed stands there (did you mean RandomSeed?)"},
       {"[seeds]\n", "s.toml:", "[seeds] has no RandomSeed"},
       {"[base]\nGMax = 3\n", "s.toml:", "no [seeds] table"},
+      {"[record]\ntrade = true\n", "s.toml:2:", "unknown key trade in [record] (did you mean trades?)"},
+      {"[record]\ntrades = 1\n", "s.toml:2:", "trades in [record] expects true or false, not an integer"},
+      {"[record]\ntrades = \"yes\"\n", "s.toml:2:", "trades in [record] expects true or false, not a string"},
+      {"[recrd]\ntrades = true\n", "s.toml:1:", "unknown table [recrd] (did you mean [record]?)"},
       {"[grid]\nGMax = [1,2,3,4,5,6,7,8,9,10]\nIMax = [1,2,3,4,5,6,7,8,9,10]\n"
        "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
        "[seeds]\nRandomSeed = { first = 1, count = 101 }\n",
@@ -107,6 +111,104 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_TRUE(study.base.empty() && study.grid.empty() && study.seeds.empty()) << c.text;
   }
+}
+
+TEST(StudyTest, ReadsASampledDesignAndMapsItsValues) {
+  Study study;
+  ASSERT_EQ(ParseStudy(std::string("[sample]\nmethod = \"morris\"\npoints = 10\nseed = 3\nlevels = 6\n"
+                                   "[sample.ranges]\nRefusalPayoff = { min = -2.0, max = 0 }\n"
+                                   "BuyerQuota = { min = 1, max = 4 }\n"
+                                   "MutationRate = { min = 0.0005, max = 0.05, scale = \"log\" }\n") +
+                           kSeeds,
+                       "s.toml", &study),
+            "");
+  ASSERT_TRUE(study.sampled);
+  EXPECT_EQ(study.sample.method, SampleMethod::kMorris);
+  EXPECT_EQ(study.sample.levels, 6);
+  EXPECT_EQ(study.sample.seed, 3u);
+  ASSERT_EQ(study.sample.ranges.size(), 3u);
+  EXPECT_EQ(study.PointCount(), 40);
+  EXPECT_EQ(study.RunCount(), 80);
+  const RangeKey& payoff = study.sample.ranges[0];
+  const RangeKey& quota = study.sample.ranges[1];
+  const RangeKey& rate = study.sample.ranges[2];
+  EXPECT_TRUE(quota.integer);
+  EXPECT_TRUE(rate.log);
+  struct Case {
+    const RangeKey& key;
+    double u;
+    const char* value;
+  } cases[] = {
+      {payoff, 0, "-2"}, {payoff, 0.25, "-1.5"}, {payoff, 1, "0"}, {payoff, 0.1, "-1.8"},
+      {quota, 0, "1"},   {quota, 0.2499, "1"},   {quota, 0.25, "2"}, {quota, 0.99, "4"},
+      {quota, 1, "4"},   {rate, 0, "5e-04"},    {rate, 0.5, "0.005"}, {rate, 1, "0.05"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SampledValue(c.key, c.u), c.value) << c.key.name << " at " << c.u;
+
+  ASSERT_EQ(ParseStudy(std::string("[sample]\nmethod = \"sobol\"\npoints = 16\nseed = 1\n"
+                                   "[sample.ranges]\nSucker = { min = -3, max = -1 }\nGMax = { min = 1, max = 9 }\n") +
+                           kSeeds,
+                       "s.toml", &study),
+            "");
+  EXPECT_EQ(study.PointCount(), 16 * 4);
+  EXPECT_EQ(study.sample.levels, 4);
+}
+
+TEST(StudyTest, SampleErrorsNameTheFileTheLineAndTheKey) {
+  const std::string head = "[sample]\nmethod = \"lhs\"\npoints = 8\nseed = 1\n[sample.ranges]\n";
+  struct Case {
+    std::string text;
+    std::string where;
+    std::string message;
+  } cases[] = {
+      {"[sample]\nmethod = \"sobel\"\n", "s.toml:2:", "unknown method \"sobel\": sobol, morris or lhs (did you mean sobol?)"},
+      {"[sample]\nmethod = 1\n", "s.toml:2:", "method expects a string, not an integer"},
+      {"[sample]\nmethd = 1\n", "s.toml:2:", "unknown key methd in [sample] (did you mean method?)"},
+      {"[sample]\nmethod = \"lhs\"\nseed = 1\n[sample.ranges]\nGMax = { min = 1, max = 2 }\n", "s.toml:1:", "[sample] lacks points"},
+      {"[sample]\nmethod = \"lhs\"\npoints = 8\n[sample.ranges]\nGMax = { min = 1, max = 2 }\n", "s.toml:1:", "[sample] lacks seed"},
+      {"[sample]\nmethod = \"lhs\"\npoints = 8\nseed = 1\n", "s.toml:1:", "[sample] has no [sample.ranges]"},
+      {"[sample]\nmethod = \"lhs\"\npoints = 1\nseed = 1\n", "s.toml:3:", "points = 1: expects at least 2"},
+      {"[sample]\nmethod = \"sobol\"\npoints = 24\nseed = 1\n[sample.ranges]\nGMax = { min = 1, max = 2 }\n", "s.toml:3:", "points = 24: sobol expects a power of 2"},
+      {"[sample]\nmethod = \"morris\"\npoints = 8\nseed = 1\nlevels = 5\n", "s.toml:5:", "levels = 5: expects an even number from 2 to 1000"},
+      {"[sample]\nmethod = \"lhs\"\npoints = 8\nseed = 1\nlevels = 4\n[sample.ranges]\nGMax = { min = 1, max = 2 }\n", "s.toml:5:", "levels is for method morris, not lhs"},
+      {head + "GMax = { min = 2, max = 2 }\n", "s.toml:6:", "GMax: min 2 is not below max 2"},
+      {head + "Sucker = { min = 0.5, max = -1 }\n", "s.toml:6:", "Sucker: min 0.5 is not below max -1"},
+      {head + "Sucker = { min = 0.1, max = 0.1000000001 }\n", "s.toml:6:", "Sucker: min 0.1 is not below max 0.1"},
+      {head + "Sucker = { min = 0, max = 1, scale = \"log\" }\n", "s.toml:6:", "Sucker: a log scale needs min above 0, not 0"},
+      {head + "Sucker = { min = 1, max = 2, scale = \"ln\" }\n", "s.toml:6:", "Sucker scale expects \"linear\" or \"log\""},
+      {head + "GMax = { min = 1, max = 9, scale = \"log\" }\n", "s.toml:6:", "GMax is an integer key: scale = \"log\" is for real keys"},
+      {head + "GMax = { min = 1.5, max = 9 }\n", "s.toml:6:", "GMax expects an integer, not a real (its min)"},
+      {head + "GMax = { min = 1, max = 40000 }\n", "s.toml:6:", "GMax = 40000: expects an integer from -32768 to 32767 (its max)"},
+      {head + "GMax = { min = 1 }\n", "s.toml:6:", "GMax lacks max"},
+      {head + "GMax = { min = 1, max = 3, step = 1 }\n", "s.toml:6:", "unknown key step in the range of GMax"},
+      {head + "GMax = [1, 3]\n", "s.toml:6:", "GMax expects { min = A, max = B }, not a list"},
+      {head + "GMax = { min = 1, max = 3 }\nGMax = { min = 1, max = 3 }\n", "s.toml:7:", "GMax is given twice"},
+      {head + "RandomSeed = { min = 1, max = 3 }\n", "s.toml:6:", "RandomSeed stands in [seeds], not in [sample.ranges]"},
+      {head + "Gmax = { min = 1, max = 3 }\n", "s.toml:6:", "unknown key Gmax in [sample.ranges] (did you mean GMax?)"},
+      {"[base]\nGMax = 3\n" + head + "GMax = { min = 1, max = 3 }\n", "s.toml:8:", "GMax stands in [sample.ranges] and, on line 2, in [base]"},
+      {"[grid]\nIMax = [3, 4]\n" + head + "GMax = { min = 1, max = 3 }\n", "s.toml:", "the study has both [grid] (line 1) and [sample]"},
+      {"[sample]\nmethod = \"sobol\"\npoints = 262144\nseed = 1\n[sample.ranges]\nGMax = { min = 1, max = 3 }\n"
+       "[seeds]\nRandomSeed = [1, 2]\n", "s.toml:", "the study has 1572864 runs, more than 1000000"},
+  };
+  for (const Case& c : cases) {
+    const bool needsSeeds = c.text.find("[seeds]") == std::string::npos;
+    Study study;
+    const std::string error = ParseStudy(needsSeeds ? c.text + kSeeds : c.text, "s.toml", &study);
+    EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << "\ngave: " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\ngave: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(study.sampled) << c.text;
+  }
+}
+
+TEST(StudyTest, RecordsTheTradesOnlyWhenAsked) {
+  Study study;
+  ASSERT_EQ(ParseStudy(kSeeds, "s.toml", &study), "");
+  EXPECT_FALSE(study.recording.trades);
+  ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = true\n") + kSeeds, "s.toml", &study), "");
+  EXPECT_TRUE(study.recording.trades);
+  ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = false\n") + kSeeds, "s.toml", &study), "");
+  EXPECT_FALSE(study.recording.trades);
 }
 
 TEST(StudyTest, AFileThatCannotBeReadIsNamed) {

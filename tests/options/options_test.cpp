@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +155,17 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--strateges s.csv", "unknown option '--strateges'; did you mean '--strategies'?"},
       {"--network s.csv --strategies s.csv", "--network and --strategies name the same file 's.csv'"},
       {"--metrics m.csv --strategies no/such/s.csv", "cannot create 'no/such/s.csv': No such file or directory"},
+      {"--traits", "--traits: 1 required FILE missing"},
+      {"--trait t.csv", "unknown option '--trait'; did you mean '--traits'?"},
+      {"--strategies t.csv --traits t.csv", "--strategies and --traits name the same file 't.csv'"},
+      {"--metrics m.csv --traits no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
+      {"--trades", "--trades: 1 required FILE missing"},
+      {"--network-metrics=", "--network-metrics: 1 required FILE missing"},
+      {"--trade t.csv", "unknown option '--trade'; did you mean '--trades'?"},
+      {"--network-metric x.csv", "unknown option '--network-metric'; did you mean '--network-metrics'?"},
+      {"--trades m.csv --network-metrics m.csv", "--trades and --network-metrics name the same file 'm.csv'"},
+      {"--metrics m.csv --trades no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
+      {"--metrics m.csv --network-metrics no/such/x.csv", "cannot create 'no/such/x.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -168,6 +183,9 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_THAT(help.out, testing::HasSubstr("--set KEY=VALUE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--no-trader-report"));
   EXPECT_THAT(help.out, testing::HasSubstr("--strategies FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--trades FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--network-metrics FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -190,6 +208,21 @@ TEST_F(XchTest, SetWinsOverTheFileAndConfigReadsAnotherFile) {
   EXPECT_THAT(Run("--set GMax=0").out, testing::HasSubstr("GMax=0, IMax=10\n"));
 }
 
+// The named behaviours: their minimal machine and their family.
+struct Named {
+  const char* machine;
+  const char* family;
+};
+const std::map<std::string, Named> kNamed = {
+    {"AllC", {"c0/0", "c11--"}},
+    {"AllD", {"d0/0", "d--00"}},
+    {"TitForTat", {"c0/1 d0/1", "c1010"}},
+    {"SuspiciousTitForTat", {"d1/0 c1/0", "d1010"}},
+    {"Grim", {"c0/1 d1/1", "c1000"}},
+    {"WinStayLoseShift", {"c0/1 d1/0", "c1001"}},
+    {"TitForTwoTats", {"c0/1 c0/2 d0/2", "c1110"}},
+};
+
 // The strategies file: one row per trader of the report's per-trader
 // section, in its order, each row's machine of the size and, where named,
 // the form the row says.
@@ -200,11 +233,6 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
       traders.push_back(line.substr(1, line.find(']') - 1));
     }
   }
-  const std::map<std::string, std::string> named = {
-      {"AllC", "c0/0"},           {"AllD", "d0/0"},
-      {"TitForTat", "c0/1 d0/1"}, {"SuspiciousTitForTat", "d1/0 c1/0"},
-      {"Grim", "c0/1 d1/1"},      {"WinStayLoseShift", "c0/1 d1/0"},
-      {"TitForTwoTats", "c0/1 c0/2 d0/2"}};
   const std::vector<std::string> rows = Lines(file);
   ASSERT_EQ(rows.size(), traders.size() + 1);
   EXPECT_EQ(rows[0],
@@ -216,10 +244,325 @@ void ExpectStrategiesAgreeWithTheReport(const std::string& file, const std::stri
     EXPECT_EQ(f[1], f[0].substr(0, f[0].find(' ')));
     EXPECT_EQ(std::to_string(std::count(f[7].begin(), f[7].end(), ' ') + 1), f[2]) << rows[i];
     if (f[3] != "other") {
-      EXPECT_EQ(f[7], named.at(f[3])) << rows[i];
+      EXPECT_EQ(f[7], kNamed.at(f[3]).machine) << rows[i];
     }
     for (int m = 4; m <= 6; ++m) EXPECT_THAT(f[m], testing::MatchesRegex("[cd]{10}")) << rows[i];
   }
+}
+
+// The traits file: per generation the report ran, one row per trader, in
+// the order and of the kinds the strategies file and the metrics give; the
+// last generation's rows as its strategies rows; each family as its values
+// are written.
+void ExpectTraitsAgreeWithTheRun(const std::string& file, const std::string& strategies,
+                                 const std::string& metrics, const std::string& report) {
+  std::int32_t generations = 0;
+  for (const std::string& line : Lines(report)) generations += line.rfind("Generation #", 0) == 0;
+  std::map<std::pair<std::string, std::string>, long long> kindCounts;  // generation, kind
+  for (const std::string& line : Lines(metrics)) {
+    const std::vector<std::string> f = Fields(line);
+    if (f[0] != "generation" && f[1] != "all") kindCounts[{f[0], f[1]}] = std::stoll(f[2]);
+  }
+  std::vector<std::vector<std::string>> traders;  // the strategies rows
+  for (const std::string& line : Lines(strategies)) traders.push_back(Fields(line));
+  traders.erase(traders.begin());
+  const std::vector<std::string> rows = Lines(file);
+  ASSERT_EQ(rows.size(), 1 + generations * traders.size());
+  EXPECT_EQ(rows[0], "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
+                     "p_cd,p_dc,p_dd");
+  std::map<std::pair<std::string, std::string>, long long> rowCounts;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> f = Fields(rows[i]);
+    ASSERT_EQ(f.size(), 12u) << rows[i];
+    const std::size_t generation = 1 + (i - 1) / traders.size();
+    const std::vector<std::string>& trader = traders[(i - 1) % traders.size()];
+    EXPECT_EQ(f[0], std::to_string(generation));
+    EXPECT_EQ(f[1], trader[0]) << rows[i];
+    EXPECT_EQ(f[2], trader[1]) << rows[i];
+    ++rowCounts[{f[0], f[2]}];
+    if (generation == static_cast<std::size_t>(generations)) {
+      EXPECT_EQ(f[3], trader[2]) << rows[i];
+      EXPECT_EQ(f[4], trader[3]) << rows[i];
+      EXPECT_EQ(f[6], trader[4].substr(0, 1)) << rows[i];
+    }
+    std::string family = f[6];
+    for (int p = 8; p < 12; ++p) {
+      family += f[p].empty() ? '-' : std::strtod(f[p].c_str(), nullptr) >= 0.5 ? '1' : '0';
+    }
+    EXPECT_EQ(f[5], family) << rows[i];
+    if (f[4] != "other") {
+      EXPECT_EQ(f[5], kNamed.at(f[4]).family) << rows[i];
+    }
+  }
+  EXPECT_EQ(rowCounts, kindCounts);
+}
+
+// One row of the payoff ledger.
+struct Booked {
+  int generation = 0;
+  int cycle = 0;
+  std::string trader, role, partner, event, move, partnerMove;
+  float payoff = 0.0f;
+};
+
+// The shortest text that reads back as the same float, as the data files
+// write reals.
+std::string Real(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string KindOf(const std::string& trader) { return trader.substr(0, trader.find(' ')); }
+
+// The ledger's rows, each checked for the shape of its event; a game's two
+// rows (the seller's, then the buyer's) checked against each other.
+std::vector<Booked> ReadLedger(const std::string& text) {
+  const std::vector<std::string> lines = Lines(text);
+  EXPECT_FALSE(lines.empty());
+  if (lines.empty()) return {};
+  EXPECT_EQ(lines[0], "generation,cycle,trader,role,partner,event,move,partner_move,payoff");
+  std::vector<Booked> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = Fields(lines[i]);
+    EXPECT_EQ(f.size(), 9u) << lines[i];
+    if (f.size() != 9) continue;
+    Booked b{std::stoi(f[0]), std::stoi(f[1]), f[2], f[3], f[4], f[5], f[6], f[7], std::strtof(f[8].c_str(), nullptr)};
+    EXPECT_EQ(Real(b.payoff), f[8]) << lines[i];
+    if (b.event == "trade") {
+      EXPECT_THAT(b.role, testing::AnyOf("seller", "buyer")) << lines[i];
+      EXPECT_THAT(b.move + b.partnerMove, testing::MatchesRegex("[cd][cd]")) << lines[i];
+    } else if (b.event == "refused") {
+      EXPECT_EQ(b.role + b.move + b.partnerMove, "buyer") << lines[i];
+    } else {
+      EXPECT_EQ(b.event, "wallflower") << lines[i];
+      EXPECT_EQ(b.role + b.partner + b.move + b.partnerMove, "") << lines[i];
+    }
+    if (b.event != "wallflower") EXPECT_NE(b.partner, "") << lines[i];
+    if (!rows.empty()) {
+      const Booked& a = rows.back();
+      EXPECT_LE(std::make_pair(a.generation, a.cycle), std::make_pair(b.generation, b.cycle)) << lines[i];
+      if (a.event == "trade" && a.role == "seller") {
+        EXPECT_EQ(b.event + b.role, "tradebuyer") << lines[i];
+        EXPECT_EQ(b.trader + b.partner + b.move + b.partnerMove, a.partner + a.trader + a.partnerMove + a.move)
+            << lines[i];
+      } else {
+        EXPECT_NE(b.event + b.role, "tradebuyer") << lines[i];
+      }
+    }
+    rows.push_back(b);
+  }
+  return rows;
+}
+
+// Fills fields (a CSV line's) keyed by their first two: generation and kind.
+std::map<std::pair<int, std::string>, std::vector<std::string>> ByGenerationAndKind(
+    const std::vector<std::string>& lines) {
+  std::map<std::pair<int, std::string>, std::vector<std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> f = Fields(lines[i]);
+    rows[{std::stoi(f[0]), f[1]}] = f;
+  }
+  return rows;
+}
+
+// Per generation and kind, the ledger gives the metrics: the traders (each
+// books at least one payoff a cycle), their moves, cooperations, refusals and
+// wallflower cycles, and the score range, each score the trader's payoffs
+// added in order as 32-bit floats and divided by the cycles.
+void ExpectLedgerAgreesWithMetrics(const std::vector<Booked>& ledger, const std::vector<std::string>& metrics,
+                                   int cycles) {
+  struct Figures {
+    std::map<std::string, float> sums;  // per trader
+    long long moves = 0, cooperations = 0, refusals = 0, wallflowers = 0;
+  };
+  std::map<std::pair<int, std::string>, Figures> derived;
+  for (const Booked& b : ledger) {
+    for (const std::string& kind : {KindOf(b.trader), std::string("all")}) {
+      Figures& f = derived[{b.generation, kind}];
+      f.sums[b.trader] += b.payoff;
+      f.moves += b.event == "trade";
+      f.cooperations += b.event == "trade" && b.move == "c";
+      f.refusals += b.event == "refused";
+      f.wallflowers += b.event == "wallflower";
+    }
+  }
+  const auto rows = ByGenerationAndKind(metrics);
+  EXPECT_EQ(rows.size(), derived.size());
+  // Every trader books at least one payoff in every cycle.
+  std::map<std::pair<int, int>, std::set<std::string>> booking;  // per generation and cycle
+  for (const Booked& b : ledger) booking[{b.generation, b.cycle}].insert(b.trader);
+  const auto generations = static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.first.second == "all"; }));
+  EXPECT_EQ(booking.size(), generations * static_cast<std::size_t>(cycles));
+  for (const auto& [when, traders] : booking) {
+    EXPECT_EQ(std::to_string(traders.size()), rows.at({when.first, "all"})[2]) << "cycle " << when.second;
+  }
+  for (const auto& [key, f] : derived) {
+    SCOPED_TRACE("generation " + std::to_string(key.first) + " " + key.second);
+    ASSERT_EQ(rows.count(key), 1u);
+    const std::vector<std::string>& row = rows.at(key);
+    EXPECT_EQ(row[2], std::to_string(f.sums.size()));
+    float low = INFINITY, high = -INFINITY;
+    double total = 0.0;
+    for (const auto& [trader, sum] : f.sums) {
+      const float score = static_cast<float>(static_cast<double>(sum) / cycles);
+      low = std::min(low, score);
+      high = std::max(high, score);
+      total += score;
+    }
+    EXPECT_EQ(std::strtof(row[3].c_str(), nullptr), low);
+    EXPECT_EQ(std::strtof(row[4].c_str(), nullptr), high);
+    EXPECT_NEAR(std::strtod(row[5].c_str(), nullptr), total / static_cast<double>(f.sums.size()), 1e-6);
+    EXPECT_EQ(row[6], std::to_string(f.moves));
+    EXPECT_EQ(row[7], std::to_string(f.cooperations));
+    EXPECT_EQ(row[10], std::to_string(f.refusals));
+    EXPECT_EQ(row[11], std::to_string(f.wallflowers));
+  }
+}
+
+// The last generation's ledger rows of a trader with one partner are the
+// trader's record of it: the payoffs (their float sum and number), the
+// refusals, and the games, whose partner moves spell the history; and all
+// of a trader's rows give the report's sumTotPay and numTotPay.
+void ExpectLedgerAgreesWithRecords(const std::vector<Booked>& ledger, const std::vector<std::string>& network,
+                                   const std::string& report) {
+  const int last = ledger.back().generation;
+  struct Record {
+    float sum = 0.0f;
+    int payoffs = 0, refusals = 0;
+    std::string history;
+  };
+  std::map<std::pair<std::string, std::string>, Record> records;
+  std::map<std::string, Record> traders;
+  for (const Booked& b : ledger) {
+    if (b.generation != last) continue;
+    traders[b.trader].sum += b.payoff;
+    ++traders[b.trader].payoffs;
+    if (b.event == "wallflower") continue;
+    Record& r = records[{b.trader, b.partner}];
+    r.sum += b.payoff;
+    ++r.payoffs;
+    r.refusals += b.event == "refused";
+    if (b.event == "trade") r.history += b.partnerMove;
+  }
+  std::size_t found = 0;
+  for (std::size_t i = 1; i < network.size(); ++i) {
+    const std::vector<std::string> f = Fields(network[i]);
+    const auto it = records.find({f[0], f[1]});
+    const Record r = it != records.end() ? it->second : Record{};
+    found += it != records.end();
+    EXPECT_EQ(f[2] + ' ' + f[3] + ' ' + f[4] + ' ' + f[6] + ' ' + f[8],
+              Real(r.sum) + ' ' + std::to_string(r.payoffs) + ' ' + std::to_string(r.refusals) + ' ' +
+                  std::to_string(r.history.size()) + ' ' + r.history)
+        << network[i];
+  }
+  EXPECT_EQ(found, records.size());
+  for (const auto& [trader, r] : traders) {
+    char line[200];
+    std::snprintf(line, sizeof line, "[%s]:sumTotPay=%+7.2f; numTotPay=%3d;", trader.c_str(),
+                  static_cast<double>(r.sum), r.payoffs);
+    EXPECT_THAT(report, testing::HasSubstr(line));
+  }
+}
+
+// A mean or share field: empty over nothing, else part / whole (up to the
+// order of a sum) in the shortest text that reads back as the same double.
+void ExpectShare(const std::string& field, double part, double whole, const std::string& row) {
+  if (whole <= 0) {
+    EXPECT_EQ(field, "") << row;
+    return;
+  }
+  const double value = std::strtod(field.c_str(), nullptr);
+  EXPECT_DOUBLE_EQ(value, part / whole) << row;
+  char text[32];
+  EXPECT_EQ(std::string(text, std::to_chars(text, text + sizeof text, value).ptr), field) << row;
+}
+
+// The network measures of every generation, derived from the ledger's games
+// and the metrics' trader counts: one row per metrics row, in its order.
+void ExpectNetworkMeasuresAgreeWithLedger(const std::vector<Booked>& ledger,
+                                          const std::vector<std::string>& metrics,
+                                          const std::vector<std::string>& measures) {
+  ASSERT_FALSE(measures.empty());
+  EXPECT_EQ(measures[0],
+            "generation,kind,traders,trading,partners_mean,partners_max,loyalty_mean,repeat_rate,"
+            "pairs,density,components,largest_component");
+  ASSERT_EQ(measures.size(), metrics.size());
+  // Per generation, every trader's partners game by game.
+  std::map<int, std::map<std::string, std::vector<std::string>>> games;
+  for (const Booked& b : ledger) {
+    if (b.event == "trade") games[b.generation][b.trader].push_back(b.partner);
+  }
+  std::map<std::string, long long> traders;  // of the generation, per kind
+  for (std::size_t i = 1; i < measures.size(); ++i) {
+    const std::vector<std::string> m = Fields(metrics[i]);
+    const std::vector<std::string> f = Fields(measures[i]);
+    ASSERT_EQ(f.size(), 12u) << measures[i];
+    ASSERT_EQ(f[0] + f[1] + ',' + f[2], m[0] + m[1] + ',' + m[2]) << measures[i];
+    const bool whole = f[1] == "all";
+    const auto& played = games[std::stoi(f[0])];
+    long long trading = 0, partners = 0, partnersMax = 0, repeats = 0, later = 0;
+    double loyalty = 0.0;
+    std::set<std::pair<std::string, std::string>> pairs;
+    std::map<std::string, std::string> parent;  // union-find over the traders that played
+    std::function<std::string(const std::string&)> root = [&](const std::string& t) {
+      return parent[t] == t ? t : root(parent[t]);
+    };
+    for (const auto& [trader, partnerOf] : played) {
+      if (!whole && KindOf(trader) != f[1]) continue;
+      std::map<std::string, long long> count;
+      for (std::size_t k = 0; k < partnerOf.size(); ++k) {
+        ++count[partnerOf[k]];
+        if (k > 0) repeats += partnerOf[k] == partnerOf[k - 1];
+        pairs.insert(std::minmax(trader, partnerOf[k]));
+      }
+      ++trading;
+      partners += static_cast<long long>(count.size());
+      partnersMax = std::max(partnersMax, static_cast<long long>(count.size()));
+      long long most = 0;
+      for (const auto& [partner, n] : count) most = std::max(most, n);
+      loyalty += static_cast<double>(most) / static_cast<double>(partnerOf.size());
+      later += static_cast<long long>(partnerOf.size()) - 1;
+    }
+    const long long n = std::stoll(f[2]);
+    traders[f[1]] = n;
+    EXPECT_EQ(f[3], std::to_string(trading)) << measures[i];
+    ExpectShare(f[4], partners, n, measures[i]);
+    EXPECT_EQ(f[5], n > 0 ? std::to_string(partnersMax) : "") << measures[i];
+    ExpectShare(f[6], loyalty, trading, measures[i]);
+    ExpectShare(f[7], repeats, later, measures[i]);
+    if (!whole) {
+      EXPECT_EQ(f[8] + f[9] + f[10] + f[11], "") << measures[i];
+      continue;
+    }
+    auto possibleAmong = [](long long k) { return k * (k - 1) / 2; };
+    const long long possible = possibleAmong(n) - possibleAmong(traders["PureBuyer"]) -
+                               possibleAmong(traders["PureSeller"]);
+    EXPECT_EQ(f[8], std::to_string(pairs.size())) << measures[i];
+    ExpectShare(f[9], static_cast<double>(pairs.size()), static_cast<double>(possible), measures[i]);
+    for (const auto& [trader, partnerOf] : played) parent[trader] = trader;
+    for (const auto& [a, b] : pairs) parent[root(a)] = root(b);
+    std::map<std::string, long long> sizes;
+    for (const auto& [trader, partnerOf] : played) ++sizes[root(trader)];
+    long long largest = n > trading ? 1 : 0;
+    for (const auto& [top, size] : sizes) largest = std::max(largest, size);
+    EXPECT_EQ(f[10], std::to_string(static_cast<long long>(sizes.size()) + n - trading)) << measures[i];
+    ExpectShare(f[11], static_cast<double>(largest), static_cast<double>(n), measures[i]);
+    traders.clear();
+  }
+}
+
+// The payoff ledger (t.csv) and the network measures (x.csv) of a run in
+// dir against its metrics (m.csv), partner records (n.csv) and report.
+void ExpectLedgerAndNetworkAgree(const fs::path& dir, const std::string& report) {
+  const std::vector<Booked> ledger = ReadLedger(Read(dir / "t.csv"));
+  const std::vector<std::string> metrics = Lines(Read(dir / "m.csv"));
+  ExpectNetworkMeasuresAgreeWithLedger(ledger, metrics, Lines(Read(dir / "x.csv")));
+  if (ledger.empty()) return;
+  int generations = 0, cycles = 0;
+  ASSERT_EQ(std::sscanf(report.c_str() + report.find("GMax="), "GMax=%d, IMax=%d", &generations, &cycles), 2);
+  ExpectLedgerAgreesWithMetrics(ledger, metrics, cycles);
+  ExpectLedgerAgreesWithRecords(ledger, Lines(Read(dir / "n.csv")), report);
 }
 
 // Every golden case: the options leave the report as it is; the metrics
@@ -231,17 +574,24 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     UseCase(caseDir);
     const Result plain = Run("");
     const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
-    const Result all = Run(config + "--metrics m.csv --network n.csv --strategies s.csv");
+    const Result all = Run(config +
+                           "--metrics m.csv --network n.csv --strategies s.csv --trades t.csv "
+                           "--network-metrics x.csv --traits tr.csv");
     EXPECT_EQ(Masked(all.out), Masked(plain.out));
     EXPECT_EQ(all.err, plain.err);
     EXPECT_EQ(all.status, plain.status);
-    const Result brief =
-        Run("--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv");
+    const Result brief = Run(
+        "--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv --trades t2.csv "
+        "--network-metrics x2.csv --traits tr2.csv");
     EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
     EXPECT_EQ(brief.status, plain.status);
     EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
     EXPECT_EQ(Read(dir / "n.csv"), Read(dir / "n2.csv"));
     EXPECT_EQ(Read(dir / "s.csv"), Read(dir / "s2.csv"));
+    EXPECT_EQ(Read(dir / "t.csv"), Read(dir / "t2.csv"));
+    EXPECT_EQ(Read(dir / "x.csv"), Read(dir / "x2.csv"));
+    EXPECT_EQ(Read(dir / "tr.csv"), Read(dir / "tr2.csv"));
+    ExpectLedgerAndNetworkAgree(dir, plain.out);
 
     // Score lines, generation by generation, as the report prints them.
     std::vector<std::string> reported;
@@ -272,10 +622,14 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     }
     if (plain.status != 0) {
       EXPECT_EQ(metrics.size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
       continue;
     }
     const std::vector<std::string> network = Lines(Read(dir / "n.csv"));
-    if (last.empty()) continue;  // no generation ran
+    if (last.empty()) {  // no generation ran
+      EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
+      continue;
+    }
     EXPECT_EQ(network.at(0),
               "trader,partner,sum_payoff,payoffs,refusals,expected_payoff,trades,cooperations,history");
     std::map<std::string, long long> trades, cooperations;  // per kind and "all"
@@ -293,6 +647,56 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     for (const auto& [kind, row] : last) EXPECT_EQ(std::stoll(row[6]), trades[kind]) << kind;
     EXPECT_EQ(std::stoll(last["all"][7]), cooperations["all"]);
     ExpectStrategiesAgreeWithTheReport(Read(dir / "s.csv"), plain.out);
+    ExpectTraitsAgreeWithTheRun(Read(dir / "tr.csv"), Read(dir / "s.csv"), Read(dir / "m.csv"),
+                                plain.out);
+  }
+}
+
+// Markets whose trade networks are known: every generation's measures as
+// the structure dictates, and the data files agreeing among themselves.
+TEST_F(XchTest, NetworkMeasuresOfKnownMarkets) {
+  const std::string positive = "BothCoop=1\nBothDefect=1\nSucker=1\nTemptation=1\n";
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::string rows;  // of the network measures, after the header
+  } cases[] = {
+      {"a star: one seller takes the offers of three buyers",
+       "GMax=2\nIMax=1\nTraderCount=4\nPureBuyerCount=3\nPureSellerCount=1\nBuySellCount=0\n"
+       "SellerQuota=3\n" + positive,
+       "1,PureBuyer,3,3,1,1,1,,,,,\n"
+       "1,PureSeller,1,1,3,3,0.3333333333333333,0,,,,\n"
+       "1,all,4,4,1.5,3,0.8333333333333334,0,3,1,1,1\n"
+       "2,PureBuyer,3,3,1,1,1,,,,,\n"
+       "2,PureSeller,1,1,3,3,0.3333333333333333,0,,,,\n"
+       "2,all,4,4,1.5,3,0.8333333333333334,0,3,1,1,1\n"},
+      // A refused buyer expects less than nothing of that seller, a served
+      // one more of its own than of the other.
+      {"two separate pairs",
+       "GMax=1\nIMax=3\nTraderCount=4\nPureBuyerCount=2\nPureSellerCount=2\nBuySellCount=0\n"
+       "InitExpPayoff=0\n" + positive,
+       "1,PureBuyer,2,2,1,1,1,1,,,,\n"
+       "1,PureSeller,2,2,1,1,1,1,,,,\n"
+       "1,all,4,4,1,1,1,1,2,0.5,2,0.5\n"},
+      {"two buyer-sellers trading in both roles",
+       "GMax=1\nIMax=2\nTraderCount=2\nPureBuyerCount=0\nPureSellerCount=0\nBuySellCount=2\n" + positive,
+       "1,BuyerSeller,2,2,1,1,1,1,,,,\n"
+       "1,all,2,2,1,1,1,1,1,1,1,1\n"},
+      {"a generation without games: nobody expects anything of anyone",
+       "GMax=1\nIMax=2\nInitExpPayoff=-1\n",
+       "1,PureBuyer,3,0,0,0,,,,,,\n"
+       "1,PureSeller,3,0,0,0,,,,,,\n"
+       "1,BuyerSeller,3,0,0,0,,,,,,\n"
+       "1,all,9,0,0,0,,,0,0,9,0.1111111111111111\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(dir / "xch.ini", c.ini);
+    const Result r = Run("--metrics m.csv --network n.csv --trades t.csv --network-metrics x.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string measures = Read(dir / "x.csv");
+    EXPECT_EQ(measures.substr(measures.find('\n') + 1), c.rows);
+    ExpectLedgerAndNetworkAgree(dir, r.out);
   }
 }
 
@@ -301,15 +705,12 @@ TEST_F(XchTest, WriteErrorsFail) {
   Result report = Run("", ">/dev/full 2>err");
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "xch: cannot write the report: No space left on device\n");
-  Result metrics = Run("--metrics /dev/full");
-  EXPECT_EQ(metrics.status, 1);
-  EXPECT_EQ(metrics.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result network = Run("--network /dev/full");
-  EXPECT_EQ(network.status, 1);
-  EXPECT_EQ(network.err, "xch: cannot write '/dev/full': No space left on device\n");
-  Result strategies = Run("--strategies /dev/full");
-  EXPECT_EQ(strategies.status, 1);
-  EXPECT_EQ(strategies.err, "xch: cannot write '/dev/full': No space left on device\n");
+  for (const char* option :
+       {"--metrics", "--network", "--strategies", "--traits", "--trades", "--network-metrics"}) {
+    Result r = Run(std::string(option) + " /dev/full");
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.err, "xch: cannot write '/dev/full': No space left on device\n") << option;
+  }
   EXPECT_TRUE(fs::exists("/dev/full"));
   // A closed pipe ends the program by its signal, as it ends any other.
   const std::string piped = "cd '" + dir.string() + "' && { '" XCH_BINARY

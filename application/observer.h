@@ -1,0 +1,99 @@
+// The observers of a run: each data file of the run is an observer that the
+// run loop calls at fixed points (before the run, after every trade cycle,
+// after every generation, at the end) and that writes its file from what the
+// simulation shows at that point. An observer only reads: it makes no random
+// draw and changes no trader, so the report and the run stay the same
+// whichever observers watch.
+//
+// Adding a data file: a class derived from RunObserver, a field for its file
+// name in Options and a row in DataFileKinds() (its option, help text, field
+// and factory). The command line, the checks of the file names, the creation
+// of the file and the removal of a failed one follow from the row.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/datafiles.h"
+#include "application/options.h"
+#include "application/xchsim.h"
+
+// One observer, writing one data file. Owns the file.
+//
+// Every hook returns false, with the reason in *error, when its file could
+// not be written (DataFile removes the file then); the run then stops with
+// that error. A hook the observer does not use succeeds doing nothing.
+class RunObserver {
+ public:
+  RunObserver() = default;
+  RunObserver(const RunObserver&) = delete;
+  RunObserver& operator=(const RunObserver&) = delete;
+  virtual ~RunObserver() = default;
+
+  // Creates the file (see DataFile::Open): before the run, so that a name
+  // that cannot be created stops the program before any work.
+  bool Open(const std::string& path, std::string* error) { return _file.Open(path, error); }
+  // Closes and removes the file, for a run that ends before it began.
+  void Discard() { _file.Discard(); }
+
+  // The simulation is configured but not initialised: a header written and
+  // flushed here is in the file even when the first check stops the run.
+  virtual bool OnStart(xchSimulation& simulation, std::string* error);
+  // After trade cycle `cycle` (1-based) of generation `generation`
+  // (1-based): its matching and play are done.
+  virtual bool OnTradeCycle(xchSimulation& simulation, std::int32_t generation, std::int32_t cycle,
+                            std::string* error);
+  // After generation `generation` (1-based): fitness assessed, score summary
+  // printed and the report flushed; the generation's traders are still
+  // listed, breeding has not begun.
+  virtual bool OnGeneration(xchSimulation& simulation, std::int32_t generation, std::string* error);
+  // After the last generation. By default closes the file.
+  virtual bool OnEnd(xchSimulation& simulation, std::string* error);
+  // Where an observer of every payoff booked takes them; null (the default)
+  // for one that needs none, which spares the run their reports.
+  virtual BookingSink* Bookings() { return nullptr; }
+
+ protected:
+  DataFile& File() { return _file; }
+
+ private:
+  DataFile _file;
+};
+
+// A data file the command line can ask for.
+struct DataFileKind {
+  const char* option;  // "--metrics"
+  const char* help;    // the option's line in --help
+  std::string Options::*path;  // where Options keeps the file's name; empty: not written
+  std::unique_ptr<RunObserver> (*make)();
+};
+
+// Every data file, in the order of the help text, of the checks of their
+// names and of their hooks.
+const std::vector<DataFileKind>& DataFileKinds();
+
+// The observers of one run, called in the order of DataFileKinds().
+class RunObservers : private BookingSink {
+ public:
+  // Creates the files options name. False, with the usage error in *error,
+  // when one cannot be created; every file created is then removed.
+  bool Open(const Options& options, std::string* error);
+
+  // The hooks of RunObserver, called on every observer in turn; false with
+  // the first write error. OnStart also hands the simulation the one sink
+  // of the observers that take bookings (none when none does).
+  bool OnStart(xchSimulation& simulation, std::string* error);
+  bool OnTradeCycle(xchSimulation& simulation, std::int32_t generation, std::int32_t cycle,
+                    std::string* error);
+  bool OnGeneration(xchSimulation& simulation, std::int32_t generation, std::string* error);
+  bool OnEnd(xchSimulation& simulation, std::string* error);
+
+ private:
+  // Hands a booking to every observer's sink, when more than one takes them.
+  void Book(const Booking& booking) override;
+
+  std::vector<std::unique_ptr<RunObserver>> _observers;
+  std::vector<BookingSink*> _sinks;
+};

@@ -1,0 +1,11 @@
+#include "sweep/datafiles.h"
+
+std::vector<RunDataFile> RunDataFiles(const Recording& recording) {
+  std::vector<RunDataFile> files = {{"metrics.csv", "--metrics"},
+                                 {"network.csv", "--network"},
+                                 {"strategies.csv", "--strategies"},
+                                 {"network-metrics.csv", "--network-metrics"},
+                                 {"traits.csv", "--traits"}};
+  if (recording.trades) files.push_back({"trades.csv", "--trades"});
+  return files;
+}

@@ -1,0 +1,29 @@
+// The data files every run of a study writes, and the xch option that writes
+// each: the one list that the runner (which options xch gets, which files a
+// complete run must have left) and the readers of a run's files share.
+//
+// Every run writes metrics.csv, network.csv, strategies.csv,
+// network-metrics.csv and traits.csv; trades.csv (the payoff ledger, which
+// grows with traders x cycles x generations) only when the study's
+// [record] table asks for it with `trades = true`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What a study records of its runs beyond the files every run writes: the
+// study file's [record] table.
+struct Recording {
+  bool trades = false;  // the payoff ledger, trades.csv
+
+  bool operator==(const Recording&) const = default;
+};
+
+struct RunDataFile {
+  std::string name;    // in the run's files, "metrics.csv"
+  std::string option;  // of xch, "--metrics"
+};
+
+// The files in a fixed order: those of every run first, then the recorded
+// ones.
+std::vector<RunDataFile> RunDataFiles(const Recording& recording);

@@ -1,0 +1,67 @@
+// The long table of a study's measures, DIR/measures.csv: per point,
+// generation, kind and measure, the mean over the point's runs of each run's
+// own value, with its spread and 95 % interval (Student's t, sweep/stats.h).
+//
+// Its rows, after point,<grid keys>:
+//   generation,kind,measure,runs,mean,sd,ci_low,ci_high
+// runs counts the runs that have a value (a run whose field is empty, such
+// as the loyalty of a kind none of whose traders traded, is left out);
+// without one the four figures are empty, with one the last three.
+//
+// Measures, in this order within a point, generation and kind:
+//   from each run's network-metrics.csv, its field of the generation and
+//   kind: traders, trading, partners_mean, partners_max, loyalty_mean,
+//   repeat_rate, and for kind all only: pairs, density, components,
+//   largest_component;
+//   from each run's traits.csv, the mean over the run's traders of the
+//   generation and kind: coop_random, p_cc, p_cd, p_dc, p_dd (traders with
+//   an empty p left out of that p's mean), states. There is no kind all
+//   here: buyers and sellers evolve apart, as in the census.
+// Rows stand point by point (plan order), then by generation, then kind in
+// the order PureBuyer, PureSeller, BuyerSeller, all, then measure as above.
+// A point, generation and kind has the network rows when some run lists it
+// in its network-metrics.csv, the trait rows when some run has traders of
+// the kind in that generation.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sweep/csvtable.h"
+
+// The columns of measures.csv after the grid keys.
+inline constexpr const char* kMeasureColumns =
+    "generation,kind,measure,runs,mean,sd,ci_low,ci_high";
+
+class MeasureTable {
+ public:
+  explicit MeasureTable(int points);
+
+  // Adds one run's network-metrics.csv (table, named file in errors) to its
+  // point (1-based). Returns "" or one line naming the file and line: a
+  // missing column, a generation that is no whole number from 1, a kind
+  // that is none, a field that is neither empty nor a number.
+  std::string AddNetwork(const CsvTable& table, const std::string& file, int point);
+
+  // Adds one run's traits.csv the same way; the same errors, and a kind
+  // that is no kind of trader (all has no traits).
+  std::string AddTraits(const CsvTable& table, const std::string& file, int point);
+
+  // The point's rows, each behind prefix (its point and grid values, ending
+  // in a comma).
+  std::string Rows(int point, const std::string& prefix) const;
+
+  static constexpr std::size_t kMeasures = 16;
+
+ private:
+  // The values of one generation and kind of a point, per measure.
+  struct Cell {
+    bool network = false, traits = false;
+    std::array<std::vector<double>, kMeasures> values;
+  };
+  using Key = std::pair<long long, int>;  // generation, kind's index
+
+  std::vector<std::map<Key, Cell>> _points;
+};

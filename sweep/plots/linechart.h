@@ -1,0 +1,53 @@
+// Line charts over the generations: one line per point of the study, the
+// mean over its runs with its 95 % confidence band, for any measure that a
+// collected table gives per point and generation (summary.csv, measures.csv).
+//
+// NAME.dat holds one block per line (gnuplot's `index`), a line per
+// generation: generation, mean, ci_low, ci_high, "?" where missing. The plot
+// draws the bands of all lines first, then the lines over them in their
+// band's colour, so that no band hides a line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sweep/plots/drawing.h"
+#include "sweep/plots/input.h"
+
+namespace plots {
+
+// One measure's mean and interval (texts; empty where missing).
+struct Estimate {
+  std::string mean, low, high;
+};
+
+// One point's line: its estimates by generation, in increasing order.
+struct Series {
+  const Point* point = nullptr;
+  std::vector<std::pair<int, Estimate>> rows;
+
+  bool HasMean() const;
+  bool HasBand() const;
+};
+
+struct LineChart {
+  std::string name;    // NAME.gp, NAME.dat, NAME.png, NAME.svg
+  std::string title;   // "Average score of all traders"
+  std::string ylabel;
+  std::string range;   // a gnuplot yrange such as "[0:1]"; empty: autoscaled
+};
+
+// NAME.gp and NAME.dat: the chart of the series (points without rows left
+// out). REQUIRES: some series has rows.
+void DrawLineChart(Drawing* drawing, const Plan& plan, const LineChart& chart,
+                   const std::vector<Series>& series);
+
+// A chart of several panels side by side (a row of them, or two rows for
+// four), each a LineChart of its own over the same generations; one key of
+// the points beside them all. chart.title is the whole figure's; panels[i]
+// draws series[i].
+void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
+                    const std::vector<LineChart>& panels,
+                    const std::vector<std::vector<Series>>& series);
+
+}  // namespace plots
