@@ -6,10 +6,9 @@
  *   xch-standin [--metrics F] [--network F] [--strategies F] [--OPTION F.csv]...
  *               [--no-trader-report] [--set KEY=VALUE]...
  *
- * Each data file named is a copy of the file of the same option in
- * $XCH_STANDIN_TEMPLATES (metrics.csv, network.csv, strategies.csv, written
- * by a real small run; "a,b\n1,2\n" for other options); standard output gets
- * report.txt from there. Before it ends it burns $XCH_STANDIN_CPU_MS
+ * Each data file named is a copy of the file of the same name in
+ * $XCH_STANDIN_TEMPLATES (written by a real small run; "a,b\n1,2\n" where
+ * there is none); standard output gets report.txt from there. Before it ends it burns $XCH_STANDIN_CPU_MS
  * milliseconds of CPU time (default 0), and appends its own CPU time in
  * microseconds (user + system, from its exec on) as a line to
  * $XCH_STANDIN_RUSAGE, if set, so that a benchmark can tell the sweep's CPU
@@ -35,12 +34,12 @@ static void copy(const char *from, int to) {
   close(in);
 }
 
-static void data_file(const char *templates, const char *option, const char *name) {
+static void data_file(const char *templates, const char *name) {
   char from[4096];
   int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0) { perror(name); exit(1); }
-  if (!strcmp(option, "--metrics") || !strcmp(option, "--network") || !strcmp(option, "--strategies")) {
-    snprintf(from, sizeof from, "%s/%s.csv", templates, option + 2);
+  snprintf(from, sizeof from, "%s/%s", templates, name);
+  if (access(from, R_OK) == 0) {
     copy(from, out);
   } else if (write(out, "a,b\n1,2\n", 8) != 8) {
     perror(name);
@@ -68,7 +67,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--no-trader-report")) continue;
     if (!strncmp(argv[i], "--", 2) && i + 1 < argc) {
-      if (strcmp(argv[i], "--set") != 0) data_file(templates, argv[i], argv[i + 1]);
+      if (strcmp(argv[i], "--set") != 0) data_file(templates, argv[i + 1]);
       ++i;
       continue;
     }
