@@ -140,14 +140,13 @@ std::chrono::seconds StaleAfter() { return staleAfter; }
 
 std::chrono::seconds HeartbeatEvery() { return heartbeat; }
 
-ClaimState InspectClaim(const fs::path& runDir) {
-  const ClaimFile claim = ReadClaim(runDir / "claim");
+ClaimState InspectClaim(const fs::path& file) {
+  const ClaimFile claim = ReadClaim(file);
   if (!claim.exists) return ClaimState::kNone;
   return IsStale(claim.text, claim.info.st_mtim) ? ClaimState::kStale : ClaimState::kLive;
 }
 
-ClaimResult TakeClaim(const fs::path& runDir, std::string* error) {
-  const fs::path file = runDir / "claim";
+ClaimResult TakeClaim(const fs::path& file, std::string* error) {
   const ClaimResult created = Create(file, error);
   if (created != ClaimResult::kHeld) return created;
   const ClaimFile claim = ReadClaim(file);
@@ -156,7 +155,8 @@ ClaimResult TakeClaim(const fs::path& runDir, std::string* error) {
   // several workers taking it over at once exactly one succeeds. If what was
   // moved is not the stale claim inspected (another worker replaced it in
   // between), it goes back.
-  const fs::path aside = runDir / ("claim.stale-" + WorkerTag());
+  fs::path aside = file;
+  aside += ".stale-" + WorkerTag();
   if (claim.exists && ::rename(file.c_str(), aside.c_str()) == 0) {
     // An inode number may be reused at once, so the text is compared too.
     const ClaimFile moved = ReadClaim(aside);
@@ -173,30 +173,6 @@ ClaimResult TakeClaim(const fs::path& runDir, std::string* error) {
   return Create(file, error);
 }
 
-void RefreshClaim(const fs::path& runDir) {
-  ::utimensat(AT_FDCWD, (runDir / "claim").c_str(), nullptr, 0);
-}
+void RefreshClaim(const fs::path& file) { ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0); }
 
-void ReleaseClaim(const fs::path& runDir) { ::unlink((runDir / "claim").c_str()); }
-
-std::string CompleteClaim(const fs::path& runDir, const std::string& doneText) {
-  const fs::path file = runDir / "claim";
-  const fs::path done = runDir / "done";
-  // Meanwhile others read the claim as one whose text makes no sense: they
-  // judge it by its age, which is fresh. The text is written over the old
-  // one and the rest cut off, never truncating to nothing first, which
-  // would make ext4 flush the file to disk on close.
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot write " + done.string() + ": " + std::strerror(errno);
-  const ssize_t size = static_cast<ssize_t>(doneText.size());
-  errno = 0;
-  int error = ::pwrite(fd, doneText.data(), doneText.size(), 0) == size &&
-                      ::ftruncate(fd, size) == 0
-                  ? 0
-                  : (errno != 0 ? errno : ENOSPC);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(file.c_str(), done.c_str()) != 0) error = errno;
-  if (error == 0) return "";
-  ReleaseClaim(runDir);
-  return "cannot write " + done.string() + ": " + std::strerror(error);
-}
+void ReleaseClaim(const fs::path& file) { ::unlink(file.c_str()); }

@@ -1,8 +1,8 @@
 // Claims: which worker holds which run. Workers on one machine or on several
 // that share the study directory claim a run before they start it, so no two
-// of them run it at once. A claim is the file runs/<run>/claim, created
-// exclusively (O_EXCL) and holding "<host> <pid> <process start> <boot id>
-// <time>".
+// of them run it at once. A claim is a file of its own per run (where it
+// stands, sweep/records.h says), created exclusively (O_EXCL) and holding
+// "<host> <pid> <process start> <boot id> <time>".
 //
 // A worker that dies leaves its claims behind; the next worker takes them
 // over. On the claim's own host (same host name and boot id) a claim is stale
@@ -38,25 +38,18 @@ std::chrono::seconds HeartbeatEvery();
 
 enum class ClaimState { kNone, kLive, kStale };
 
-// The state of the run's claim now.
-ClaimState InspectClaim(const std::filesystem::path& runDir);
+// The state of the claim file now.
+ClaimState InspectClaim(const std::filesystem::path& claim);
 
 enum class ClaimResult { kTaken, kHeld, kError };
 
-// Claims the run for this process: creates its claim, or takes over a stale
-// one. kHeld when another live worker holds it; kError (with *error set)
-// when the claim cannot be written.
-ClaimResult TakeClaim(const std::filesystem::path& runDir, std::string* error);
+// Claims the run for this process: creates the claim file, or takes over a
+// stale one. kHeld when another live worker holds it; kError (with *error
+// set) when the claim cannot be written.
+ClaimResult TakeClaim(const std::filesystem::path& claim, std::string* error);
 
 // The heartbeat of a claim this process holds.
-void RefreshClaim(const std::filesystem::path& runDir);
+void RefreshClaim(const std::filesystem::path& claim);
 
 // Gives up a claim this process holds.
-void ReleaseClaim(const std::filesystem::path& runDir);
-
-// Ends a claim this process holds by turning it into the run's done file:
-// writes doneText into the claim and renames it to done, so that done
-// appears whole and the claim goes in the same instant (and no file is
-// created or deleted: a run costs its worker little). Returns "" or the
-// error line; on failure the claim is given up and no done file exists.
-std::string CompleteClaim(const std::filesystem::path& runDir, const std::string& doneText);
+void ReleaseClaim(const std::filesystem::path& claim);

@@ -21,24 +21,25 @@ namespace {
 class ClaimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _run = sweep_test::MakeScratchDir("claim_test");
+    _dir = sweep_test::MakeScratchDir("claim_test");
+    _claim = _dir / "claim";
   }
-  void TearDown() override { fs::remove_all(_run); }
+  void TearDown() override { fs::remove_all(_dir); }
 
   void Write(const std::string& text, int ageSeconds = 0) {
-    std::ofstream(_run / "claim") << text;
+    std::ofstream(_claim) << text;
     if (ageSeconds > 0) {
       struct timespec times[2];
       ::clock_gettime(CLOCK_REALTIME, &times[0]);
       times[0].tv_sec -= ageSeconds;
       times[1] = times[0];
-      ::utimensat(AT_FDCWD, (_run / "claim").c_str(), times, 0);
+      ::utimensat(AT_FDCWD, _claim.c_str(), times, 0);
     }
   }
 
   std::string Text() {
     std::string text;
-    ReadWholeFile(_run / "claim", &text);
+    ReadWholeFile(_claim, &text);
     return text;
   }
 
@@ -60,53 +61,54 @@ class ClaimTest : public ::testing::Test {
     return pid;
   }
 
-  fs::path _run;
+  fs::path _dir;
+  fs::path _claim;  // the claim
 };
 
 TEST_F(ClaimTest, OnlyOneClaimAtATime) {
   std::string error;
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
-  ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kNone);
+  ASSERT_EQ(TakeClaim(_claim, &error), ClaimResult::kTaken);
   EXPECT_EQ(Text().rfind(HostName() + " " + std::to_string(::getpid()) + " ", 0), 0u) << Text();
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
-  EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kHeld);
-  ReleaseClaim(_run);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
-  EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
+  EXPECT_EQ(TakeClaim(_claim, &error), ClaimResult::kHeld);
+  ReleaseClaim(_claim);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kNone);
+  EXPECT_EQ(TakeClaim(_claim, &error), ClaimResult::kTaken);
 }
 
 TEST_F(ClaimTest, ClaimsOfDeadWorkersOnThisHostAreTakenOverAtOnce) {
   std::string error;
   Write(Here(DeadPid(), "1234"));
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
-  ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kStale);
+  ASSERT_EQ(TakeClaim(_claim, &error), ClaimResult::kTaken);
   EXPECT_EQ(Text().rfind(HostName() + " " + std::to_string(::getpid()) + " ", 0), 0u) << Text();
   // Nothing of the takeover is left beside the claim.
-  EXPECT_EQ(std::distance(fs::directory_iterator(_run), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(_dir), fs::directory_iterator()), 1);
 
   // A live pid that belongs to a process started after the claim was made:
   // the pid was reused.
   Write(Here(::getppid(), "99999999999999"));
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kStale);
   // The same host name on another machine (or after a reboot): judged by
   // the heartbeat, since its processes cannot be asked.
   Write(Here(DeadPid(), "1234", "another-boot"), 30);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
 }
 
 TEST_F(ClaimTest, OtherHostsClaimsLiveByTheirHeartbeat) {
   std::string error;
   Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 30);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
-  EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kHeld);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
+  EXPECT_EQ(TakeClaim(_claim, &error), ClaimResult::kHeld);
   Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 90);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
-  ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kStale);
+  ASSERT_EQ(TakeClaim(_claim, &error), ClaimResult::kTaken);
 
   // The heartbeat keeps a claim live.
   Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 90);
-  RefreshClaim(_run);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  RefreshClaim(_claim);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
 }
 
 // Tests shorten the timeout through the environment; the heartbeat follows.
@@ -136,42 +138,25 @@ TEST_F(ClaimTest, TheTimeoutComesFromTheEnvironmentWhenSet) {
   ::setenv("XCH_SWEEP_STALE_AFTER", "2", 1);
   ASSERT_EQ(TimeClaimsFromEnvironment(), "");
   Write("elsewhere 1 1 b00t 2030-01-01T00:00:00Z\n", 3);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kStale);
   ::unsetenv("XCH_SWEEP_STALE_AFTER");
   ASSERT_EQ(TimeClaimsFromEnvironment(), "");
   EXPECT_EQ(StaleAfter(), kStaleAfter);
   EXPECT_EQ(HeartbeatEvery(), kHeartbeat);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
 }
 
 TEST_F(ClaimTest, AClaimLeftEmptyBecomesStaleByItsAge) {
   Write("");
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kLive);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kLive);
   Write("", 90);
-  EXPECT_EQ(InspectClaim(_run), ClaimState::kStale);
-}
-
-TEST_F(ClaimTest, ACompletedClaimBecomesTheDoneFile) {
-  const std::string texts[] = {"ok\n", "failed\n" + std::string(300, 'x') + "\n"};
-  for (const std::string& text : texts) {
-    std::string error;
-    fs::remove(_run / "done");
-    ASSERT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
-    ASSERT_EQ(CompleteClaim(_run, text), "");
-    std::string done;
-    ASSERT_EQ(ReadWholeFile(_run / "done", &done), "");
-    EXPECT_EQ(done, text);
-    EXPECT_EQ(InspectClaim(_run), ClaimState::kNone);
-  }
-  EXPECT_NE(CompleteClaim(_run, "ok\n").find("cannot write " + (_run / "done").string()),
-            std::string::npos);
+  EXPECT_EQ(InspectClaim(_claim), ClaimState::kStale);
 }
 
 TEST_F(ClaimTest, AClaimThatCannotBeWrittenIsAnError) {
   std::string error;
-  EXPECT_EQ(TakeClaim(_run / "missing", &error), ClaimResult::kError);
-  EXPECT_NE(error.find("cannot write " + (_run / "missing" / "claim").string()), std::string::npos)
-      << error;
+  EXPECT_EQ(TakeClaim(_dir / "missing" / "5", &error), ClaimResult::kError);
+  EXPECT_NE(error.find("cannot write " + (_dir / "missing" / "5").string()), std::string::npos) << error;
 }
 
 }  // namespace

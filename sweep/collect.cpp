@@ -70,8 +70,8 @@ class Collector {
   };
   static const CollectedFile kCollectedFiles[3];
 
-  Collector(const fs::path& dir, const StudyPlan& plan)
-      : _dir(dir), _files(dir), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
+  Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan)
+      : _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
         _census(plan.points), _measures(plan.points), _families(plan.points),
         _results(dir / "results.csv") {}
 
@@ -251,7 +251,9 @@ std::string RunList(const std::vector<int>& runs) {
 std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   StudyPlan plan;
   if (std::string error = LoadPlan(dir, &plan); !error.empty()) return error;
-  const StudyStatus status = SurveyStudy(dir, plan);
+  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+  if (std::string error = records.Load(); !error.empty()) return error;
+  const StudyStatus status = SurveyStudy(records, plan);
   const int unfinished = status.pending + status.running;
   if (unfinished > 0 && !partial) {
     return std::to_string(unfinished) + " of " + std::to_string(plan.runs.size()) + " runs of " +
@@ -259,7 +261,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
            std::to_string(status.running) +
            " running); run them first, or collect what is done with --partial";
   }
-  Collector collector(dir, plan);
+  Collector collector(dir, records, plan);
   std::vector<int> failed, left;
   for (const PlannedRun& run : plan.runs) {
     const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];
@@ -271,7 +273,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   for (const auto& file : Collector::kCollectedFiles) {
     const std::vector<int>& bare = collector.Without(&file - Collector::kCollectedFiles);
     if (bare.empty() || partial) continue;
-    return RunFiles(dir).Where(bare.front(), file.name) + " does not exist; " +
+    return RunFiles(records).Where(bare.front(), file.name) + " does not exist; " +
            std::to_string(bare.size()) + " of the " + std::to_string(status.done) +
            (bare.size() == 1 ? " done runs has" : " done runs have") + " no " + file.name + " (" +
            RunList(bare) + "), as runs done before xch-sweep recorded " + file.what +

@@ -14,6 +14,8 @@
 #include "sweep/files.h"
 #include "sweep/measures.h"
 #include "sweep/plan.h"
+#include "sweep/records.h"
+#include "sweep/runlog.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
@@ -34,8 +36,10 @@ constexpr const char* kFailed =
     "failed\nAssertion failed: _imax > 0, file XCHSIM, line 9\nAbnormal program termination\r\n";
 
 // A planned study of two points (BuyerQuota 1 and 2) with three seeds each:
-// runs 1 to 3 are point 1, runs 4 to 6 point 2.
-class CollectTest : public ::testing::Test {
+// runs 1 to 3 are point 1, runs 4 to 6 point 2. Its runs are written as the
+// study's records (the layout of run logs) or, for the studies of earlier
+// versions, as run directories, before every collect.
+class CollectTest : public ::testing::TestWithParam<Layout> {
  protected:
   void SetUp() override {
     _dir = sweep_test::MakeScratchDir("collect_test") / "study";
@@ -52,11 +56,40 @@ class CollectTest : public ::testing::Test {
   void Run(int run, const std::string& rows, const std::string& done = "ok\n",
            const std::string& strategies = "", const std::string& network = "",
            const std::string& traits = "") {
-    std::ofstream(RunDir(_dir, run) / "metrics.csv") << kHeader << rows;
-    std::ofstream(RunDir(_dir, run) / "strategies.csv") << kStrategiesHeader << strategies;
-    std::ofstream(RunDir(_dir, run) / "network-metrics.csv") << kNetworkHeader << network;
-    std::ofstream(RunDir(_dir, run) / "traits.csv") << kTraitsHeader << traits;
-    if (!done.empty()) std::ofstream(RunDir(_dir, run) / "done") << done;
+    _files[run]["metrics.csv"] = kHeader + rows;
+    _files[run]["strategies.csv"] = kStrategiesHeader + strategies;
+    _files[run]["network-metrics.csv"] = kNetworkHeader + network;
+    _files[run]["traits.csv"] = kTraitsHeader + traits;
+    _files[run]["done"] = done;
+  }
+
+  // Writes the runs in the layout of the test, then collects.
+  std::string Collect(bool partial) {
+    fs::remove_all(LogsDir(_dir));
+    fs::remove_all(_dir / "runs");
+    RunLog log(LogsDir(_dir));
+    for (int run = 1; run <= 6 && GetParam() == Layout::kRunDirs; ++run) {
+      sweep_test::WriteText(RunDir(_dir, run) / "xch.ini", "BuyerQuota=1\n");
+    }
+    for (auto& [run, files] : _files) {
+      if (GetParam() == Layout::kRunDirs) {
+        for (const auto& [name, text] : files) {
+          if (name != "done" || !text.empty()) sweep_test::WriteText(RunDir(_dir, run) / name, text);
+        }
+      } else if (!files["done"].empty()) {
+        RunRecord record{run, files["done"] != "ok\n", {files.begin(), files.end()}};
+        EXPECT_EQ(log.Append(record), "");
+      }
+    }
+    EXPECT_EQ(LayoutOf(_dir), GetParam());
+    return CollectStudy(_dir, partial, &_note);
+  }
+
+  // The run's file as collect names it.
+  std::string Where(int run, const char* name) {
+    StudyRecords records(_dir, 6);
+    EXPECT_EQ(records.Load(), "");
+    return records.Where(run, name);
   }
 
   // Every run done: point 1 complete, point 2 with one run left after two
@@ -78,15 +111,16 @@ class CollectTest : public ::testing::Test {
 
   fs::path _dir;
   std::string _note;
+  std::map<int, std::map<std::string, std::string>> _files;  // per run, its files by name
 };
 
 double Field(const std::vector<std::string>& row, const CsvTable& table, const char* column) {
   return std::stod(row[table.Column(column)]);
 }
 
-TEST_F(CollectTest, ResultsAreEachRunsMetricsRowsBehindItsPlan) {
+TEST_P(CollectTest, ResultsAreEachRunsMetricsRowsBehindItsPlan) {
   AllDone();
-  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+  ASSERT_EQ(Collect(false), "");
   EXPECT_EQ(Read("results.csv"),
             std::string("run,point,BuyerQuota,RandomSeed,") + kHeader +
                 "1,1,1,1,1,PureBuyer,3,0,1,0.5,8,4,4,9,1,0\n1,1,1,1,1,all,6,0,2,1,10,5,5,9,1,0\n"
@@ -95,9 +129,9 @@ TEST_F(CollectTest, ResultsAreEachRunsMetricsRowsBehindItsPlan) {
                 "4,2,2,1,1,all,6,-1,2,-0.25,0,0,0,3,3,3\n4,2,2,1,2,all,6,-1,2,0.75,4,1,3,3,3,3\n");
 }
 
-TEST_F(CollectTest, SummaryPerPointGenerationAndKind) {
+TEST_P(CollectTest, SummaryPerPointGenerationAndKind) {
   AllDone();
-  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+  ASSERT_EQ(Collect(false), "");
   CsvTable summary;
   ASSERT_EQ(ParseCsv(Read("summary.csv"), "summary.csv", &summary), "");
   EXPECT_EQ(CsvLine(summary.header), std::string("point,BuyerQuota,") + kSummaryColumns + "\n");
@@ -123,18 +157,18 @@ TEST_F(CollectTest, SummaryPerPointGenerationAndKind) {
   EXPECT_EQ(summary.lines[3], "2,2,2,all,1,0.75,,,,0.25,,,");
 }
 
-TEST_F(CollectTest, RefusesWhileRunsArePendingUnlessPartial) {
+TEST_P(CollectTest, RefusesWhileRunsArePendingUnlessPartial) {
   AllDone();
-  fs::remove(RunDir(_dir, 2) / "done");
+  _files[2]["done"] = "";
   std::ofstream(_dir / "results.csv") << "earlier\n";
-  std::string error = CollectStudy(_dir, false, &_note);
+  std::string error = Collect(false);
   EXPECT_NE(error.find("1 of 6 runs of " + _dir.string() + " are not done (1 pending, 0 running)"),
             std::string::npos) << error;
   EXPECT_NE(error.find("--partial"), std::string::npos);
   EXPECT_EQ(Read("results.csv"), "earlier\n");
   EXPECT_FALSE(fs::exists(_dir / "summary.csv"));
 
-  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+  ASSERT_EQ(Collect(true), "");
   EXPECT_NE(_note.find("collected 3 of 6 runs"), std::string::npos) << _note;
   EXPECT_NE(_note.find("2 failed runs left out: 5, 6; 1 unfinished runs left out: 2"),
             std::string::npos) << _note;
@@ -145,18 +179,17 @@ TEST_F(CollectTest, RefusesWhileRunsArePendingUnlessPartial) {
   EXPECT_EQ(runs, (std::vector<std::string>{"1", "1", "3", "3", "4", "4"}));
 }
 
-TEST_F(CollectTest, MetricsThatDoNotFitAreNamed) {
+TEST_P(CollectTest, MetricsThatDoNotFitAreNamed) {
   AllDone();
-  std::ofstream(RunDir(_dir, 3) / "metrics.csv") << "generation,kind,avg_score,moves,cooperations\n";
-  std::string error = CollectStudy(_dir, false, &_note);
-  EXPECT_NE(error.find("runs/3/metrics.csv:1: its columns differ"), std::string::npos) << error;
-  std::ofstream(RunDir(_dir, 3) / "metrics.csv") << kHeader << "1,all,6,0,2,x,20,5,15,9,1,0\n";
-  error = CollectStudy(_dir, false, &_note);
-  EXPECT_NE(error.find("runs/3/metrics.csv:2:"), std::string::npos) << error;
-  fs::remove(RunDir(_dir, 3) / "metrics.csv");
-  error = CollectStudy(_dir, false, &_note);
-  EXPECT_NE(error.find("cannot read " + (RunDir(_dir, 3) / "metrics.csv").string()), std::string::npos)
-      << error;
+  _files[3]["metrics.csv"] = "generation,kind,avg_score,moves,cooperations\n";
+  std::string error = Collect(false);
+  EXPECT_EQ(error.rfind(Where(3, "metrics.csv") + ":1: its columns differ", 0), 0u) << error;
+  _files[3]["metrics.csv"] = kHeader + std::string("1,all,6,0,2,x,20,5,15,9,1,0\n");
+  error = Collect(false);
+  EXPECT_EQ(error.rfind(Where(3, "metrics.csv") + ":2: ", 0), 0u) << error;
+  _files[3].erase("metrics.csv");
+  error = Collect(false);
+  EXPECT_EQ(error.rfind("cannot read " + Where(3, "metrics.csv"), 0), 0u) << error;
   EXPECT_FALSE(fs::exists(_dir / "results.csv"));
   EXPECT_FALSE(fs::exists(_dir / "summary.csv"));
   // No temporary file is left either.
@@ -165,8 +198,8 @@ TEST_F(CollectTest, MetricsThatDoNotFitAreNamed) {
   }
 }
 
-TEST_F(CollectTest, NothingDoneYetGivesHeadersOnly) {
-  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+TEST_P(CollectTest, NothingDoneYetGivesHeadersOnly) {
+  ASSERT_EQ(Collect(true), "");
   EXPECT_EQ(Read("results.csv"), "run,point,BuyerQuota,RandomSeed\n");
   EXPECT_EQ(Read("summary.csv"), std::string("point,BuyerQuota,") + kSummaryColumns + "\n");
   EXPECT_EQ(Read("strategies.csv"), std::string("point,BuyerQuota,") + kCensusColumns + "\n");
@@ -203,8 +236,8 @@ class MeasuresTest : public CollectTest {
   }
 };
 
-TEST_F(MeasuresTest, EachRunsValueOrMeanTraitPerPointGenerationKindAndMeasure) {
-  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+TEST_P(MeasuresTest, EachRunsValueOrMeanTraitPerPointGenerationKindAndMeasure) {
+  ASSERT_EQ(Collect(false), "");
   CsvTable table;
   ASSERT_EQ(ParseCsv(Read("measures.csv"), "measures.csv", &table), "");
   EXPECT_EQ(CsvLine(table.header), std::string("point,BuyerQuota,") + kMeasureColumns + "\n");
@@ -280,8 +313,8 @@ TEST_F(MeasuresTest, EachRunsValueOrMeanTraitPerPointGenerationKindAndMeasure) {
   EXPECT_TRUE(text.ends_with("\n2,2,3,PureSeller,states,1,1,,,\n")) << text;
 }
 
-TEST_F(MeasuresTest, FamiliesOfEachRunsLastGenerationByFrequencyTiesByText) {
-  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+TEST_P(MeasuresTest, FamiliesOfEachRunsLastGenerationByFrequencyTiesByText) {
+  ASSERT_EQ(Collect(false), "");
   // Point 1: run 1's generation 2 (AllD, TitForTat), run 2's generation 1
   // (two AllD buyers, an AllC seller).
   EXPECT_EQ(Read("families.csv"), std::string("point,BuyerQuota,kind,family,traders,share\n") +
@@ -293,16 +326,17 @@ TEST_F(MeasuresTest, FamiliesOfEachRunsLastGenerationByFrequencyTiesByText) {
                                       "2,2,PureSeller,d--00,1,1\n");
 }
 
-TEST_F(MeasuresTest, RunsWithoutTheFilesAreNamedAndLeftOutOnlyWithPartial) {
-  fs::remove(RunDir(_dir, 3) / "network-metrics.csv");
-  fs::remove(RunDir(_dir, 1) / "traits.csv");
-  EXPECT_EQ(CollectStudy(_dir, false, &_note),
-            (RunDir(_dir, 3) / "network-metrics.csv").string() +
+TEST_P(MeasuresTest, RunsWithoutTheFilesAreNamedAndLeftOutOnlyWithPartial) {
+  _files[3].erase("network-metrics.csv");
+  _files[1].erase("traits.csv");
+  const std::string error = Collect(false);
+  EXPECT_EQ(error,
+            Where(3, "network-metrics.csv") +
                 " does not exist; 1 of the 4 done runs has no network-metrics.csv (3), as runs "
                 "done before xch-sweep recorded network measures: collect the others' with "
                 "--partial");
   EXPECT_FALSE(fs::exists(_dir / "measures.csv"));
-  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+  ASSERT_EQ(Collect(true), "");
   EXPECT_NE(_note.find("; 1 runs without network-metrics.csv left out of measures.csv: 3; 1 runs "
                        "without traits.csv left out of measures.csv and families.csv: 1"),
             std::string::npos) << _note;
@@ -313,9 +347,9 @@ TEST_F(MeasuresTest, RunsWithoutTheFilesAreNamedAndLeftOutOnlyWithPartial) {
   EXPECT_NE(Read("families.csv").find("\n1,1,PureBuyer,d--00,2,1\n"), std::string::npos);
 }
 
-TEST_F(MeasuresTest, FilesThatDoNotFitAreNamed) {
-  const std::string network = (RunDir(_dir, 4) / "network-metrics.csv").string();
-  const std::string traits = (RunDir(_dir, 4) / "traits.csv").string();
+TEST_P(MeasuresTest, FilesThatDoNotFitAreNamed) {
+  Collect(false);
+  const std::string network = Where(4, "network-metrics.csv"), traits = Where(4, "traits.csv");
   const struct {
     std::string file;
     std::string text;
@@ -339,13 +373,14 @@ TEST_F(MeasuresTest, FilesThatDoNotFitAreNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
-    std::string saved;
-    ASSERT_EQ(ReadWholeFile(c.file, &saved), "");
-    std::ofstream(c.file) << c.text;
-    EXPECT_EQ(CollectStudy(_dir, false, &_note), c.error);
+    const std::string name = c.file == network ? "network-metrics.csv" : "traits.csv";
+    const std::string saved = _files[4][name];
+    for (const char* table : {"measures.csv", "families.csv"}) fs::remove(_dir / table);
+    _files[4][name] = c.text;
+    EXPECT_EQ(Collect(false), c.error);
     EXPECT_FALSE(fs::exists(_dir / "measures.csv"));
     EXPECT_FALSE(fs::exists(_dir / "families.csv"));
-    std::ofstream(c.file) << saved;
+    _files[4][name] = saved;
   }
 }
 
@@ -393,8 +428,8 @@ class CensusTest : public CollectTest {
   }
 };
 
-TEST_F(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
-  ASSERT_EQ(CollectStudy(_dir, false, &_note), "");
+TEST_P(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
+  ASSERT_EQ(Collect(false), "");
   EXPECT_NE(_note.find("collected 4 of 6 runs into " + (_dir / "results.csv").string() + ", " +
                        (_dir / "summary.csv").string() + ", " +
                        (_dir / "strategies.csv").string() + ", " +
@@ -422,10 +457,10 @@ TEST_F(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
                 "2,2,PureBuyer," + kM1 + ",1,0.3333333333333333\n");
 }
 
-TEST_F(CensusTest, ARunWithoutStrategiesIsNamedAndLeftOutOnlyWithPartial) {
-  for (int run : {3, 2}) fs::remove(RunDir(_dir, run) / "strategies.csv");
-  const std::string error = CollectStudy(_dir, false, &_note);
-  EXPECT_EQ(error, (RunDir(_dir, 2) / "strategies.csv").string() +
+TEST_P(CensusTest, ARunWithoutStrategiesIsNamedAndLeftOutOnlyWithPartial) {
+  for (int run : {3, 2}) _files[run].erase("strategies.csv");
+  const std::string error = Collect(false);
+  EXPECT_EQ(error, Where(2, "strategies.csv") +
                        " does not exist; 2 of the 4 done runs have no strategies.csv (2, 3), as "
                        "runs done before xch-sweep recorded strategies: collect the others' with "
                        "--partial");
@@ -433,7 +468,7 @@ TEST_F(CensusTest, ARunWithoutStrategiesIsNamedAndLeftOutOnlyWithPartial) {
     EXPECT_FALSE(fs::exists(_dir / table)) << table;
   }
 
-  ASSERT_EQ(CollectStudy(_dir, true, &_note), "");
+  ASSERT_EQ(Collect(true), "");
   EXPECT_NE(_note.find("; 2 runs without strategies.csv left out of strategies.csv: 2, 3"),
             std::string::npos) << _note;
   // Their metrics still count; the census of point 1 is run 1's alone.
@@ -445,8 +480,10 @@ TEST_F(CensusTest, ARunWithoutStrategiesIsNamedAndLeftOutOnlyWithPartial) {
   EXPECT_NE(census.find("1,1,PureSeller,AllC,1,1\n2,2,"), std::string::npos) << census;
 }
 
-TEST_F(CensusTest, StrategiesThatDoNotFitAreNamed) {
-  const std::string file = (RunDir(_dir, 4) / "strategies.csv").string();
+TEST_P(CensusTest, StrategiesThatDoNotFitAreNamed) {
+  Collect(false);
+  fs::remove(_dir / "strategies.csv");
+  const std::string file = Where(4, "strategies.csv");
   const struct {
     std::string text;
     std::string error;
@@ -460,10 +497,14 @@ TEST_F(CensusTest, StrategiesThatDoNotFitAreNamed) {
       {std::string(kStrategiesHeader) + "T 1,PureBuyer\n", file + ":2: 2 fields where the header has 8"},
   };
   for (const auto& c : cases) {
-    std::ofstream(file) << c.text;
-    EXPECT_EQ(CollectStudy(_dir, true, &_note), c.error);
+    _files[4]["strategies.csv"] = c.text;
+    EXPECT_EQ(Collect(true), c.error);
     EXPECT_FALSE(fs::exists(_dir / "strategies.csv"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CollectTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
+INSTANTIATE_TEST_SUITE_P(Layouts, MeasuresTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
+INSTANTIATE_TEST_SUITE_P(Layouts, CensusTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 
 }  // namespace

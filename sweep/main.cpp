@@ -109,12 +109,22 @@ int main(int argc, char** argv) {
   run->add_option("--shard", shard, "Only the runs whose number is I modulo K (1 <= I <= K)")
       ->type_name("I/K");
   run->add_flag("--full-report", pool.fullReport, "Keep the traders' part of each report too");
+  run->add_flag("--keep-runs", pool.keepRuns,
+                "Keep every run's directory (DIR/runs/<run>) beside its record, for debugging");
   run->add_option("--xch", pool.xch,
                   "The xch to run (default: the one beside xch-sweep, else the one on PATH)")
       ->type_name("PATH");
 
   CLI::App* status = app.add_subcommand("status", "Count DIR's runs by state; list failed runs");
   status->add_option("DIR", dir, "The study directory")->required();
+
+  int showRun = 0;
+  std::string showFile;
+  CLI::App* show = app.add_subcommand(
+      "show", "Print run RUN's keys, or with FILE that file of the done run (e.g. metrics.csv)");
+  show->add_option("DIR", dir, "The study directory")->required();
+  show->add_option("RUN", showRun, "The run's number")->required();
+  show->add_option("FILE", showFile, "done, version.txt, report.txt, stderr.txt or a data file");
 
   bool partial = false;
   CLI::App* collect = app.add_subcommand(
@@ -153,7 +163,7 @@ int main(int argc, char** argv) {
                                  [&](const CLI::App* command) { return command->get_name() == first; });
   if (argc == 1 || (!first.starts_with("-") && !known)) {
     return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
-                 ": plan, run, status, collect, analyze, plot or slurm (see xch-sweep --help)");
+                 ": plan, run, status, show, collect, analyze, plot or slurm (see xch-sweep --help)");
   }
   try {
     app.parse(argc, argv);
@@ -184,6 +194,7 @@ int main(int argc, char** argv) {
     return RunStudy(dir, pool);
   }
   if (*status) return ShowStatus(dir);
+  if (*show) return ShowRun(dir, showRun, showFile);
   if (*collect) return Collect(dir, partial);
   if (*analyze) {
     if (analyze->count("--generation") > 0 && analysis.generation < 0) {

@@ -13,6 +13,7 @@
 #include "sweep/csvtable.h"
 #include "sweep/design.h"
 #include "sweep/files.h"
+#include "sweep/records.h"
 
 namespace fs = std::filesystem;
 
@@ -26,10 +27,11 @@ fs::path Plain(const fs::path& dir) {
   return plain;
 }
 
-// Whether the study's files match those of an earlier plan in dir; names the
-// first file that differs in *differs.
-bool SamePlan(const fs::path& dir, const std::string& planCsv, const std::string& designCsv,
-              const std::vector<std::string>& inis, std::string* differs) {
+// Whether the study in dir is this one: the same plan.csv, design.csv and
+// [base] values (so an edited comment in the study file still counts as the
+// same); names the first file that differs in *differs.
+bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCsv,
+              const std::string& designCsv, std::string* differs) {
   std::string text;
   if (!ReadWholeFile(dir / "plan.csv", &text).empty() || text != planCsv) {
     *differs = (dir / "plan.csv").string();
@@ -42,25 +44,24 @@ bool SamePlan(const fs::path& dir, const std::string& planCsv, const std::string
       return false;
     }
   }
-  for (std::size_t i = 0; i < inis.size(); ++i) {
-    const fs::path ini = RunDir(dir, static_cast<int>(i + 1)) / "xch.ini";
-    if (!ReadWholeFile(ini, &text).empty() || text != inis[i]) {
-      *differs = ini.string();
-      return false;
-    }
+  Study planned;
+  std::string plannedText;
+  using Values = std::map<std::string, std::string>;
+  if (!ReadStudy(dir / "study.toml", &planned, &plannedText).empty() ||
+      Values(planned.base.begin(), planned.base.end()) != Values(study.base.begin(), study.base.end())) {
+    *differs = (dir / "study.toml").string();
+    return false;
   }
   return true;
 }
 
 std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv,
-                 const std::string& designCsv, const std::vector<std::string>& inis) {
+                 const std::string& designCsv) {
   std::error_code ec;
-  for (std::size_t i = 0; i < inis.size(); ++i) {
-    const fs::path run = RunDir(work, static_cast<int>(i + 1));
-    if (fs::create_directories(run, ec); ec) {
-      return "cannot create " + run.string() + ": " + ec.message();
+  for (const char* sub : {"logs", "claims", "work"}) {
+    if (fs::create_directory(work / sub, ec); ec) {
+      return "cannot create " + (work / sub).string() + ": " + ec.message();
     }
-    if (std::string error = WriteNewFile(run / "xch.ini", inis[i]); !error.empty()) return error;
   }
   if (std::string error = WriteNewFile(work / "study.toml", studyText); !error.empty()) return error;
   if (!designCsv.empty()) {
@@ -78,7 +79,7 @@ std::string Install(const fs::path& work, const fs::path& dir) {
     if (::rename(work.c_str(), dir.c_str()) == 0) return "";
     return "cannot create " + dir.string() + ": " + std::strerror(errno);
   }
-  for (const char* entry : {"runs", "study.toml", "design.csv", "plan.csv"}) {
+  for (const char* entry : {"logs", "claims", "work", "study.toml", "design.csv", "plan.csv"}) {
     if (!fs::exists(work / entry, ec)) continue;
     if (::rename((work / entry).c_str(), (dir / entry).c_str()) != 0) {
       return "cannot write " + (dir / entry).string() + ": " + std::strerror(errno);
@@ -142,18 +143,28 @@ StudyPlan MakePlan(const Study& study) {
   return plan;
 }
 
-std::string RunIni(const Study& study, const StudyPlan& plan, const PlannedRun& run) {
+std::vector<std::pair<std::string, std::string>> RunSettings(const Study& study,
+                                                             const StudyPlan& plan,
+                                                             const PlannedRun& run) {
   std::map<std::string, std::string> values(study.base.begin(), study.base.end());
   for (std::size_t k = 0; k < plan.gridKeys.size(); ++k) values[plan.gridKeys[k]] = run.values[k];
   values["RandomSeed"] = run.seed;
-  std::string ini;
+  std::vector<std::pair<std::string, std::string>> settings;
   for (const ConfigKey& key : ConfigKeys()) {
     const auto it = values.find(key.name);
     if (it == values.end()) continue;
     // The study checked every value; xch must read back exactly the value
     // planned, or the plan would describe runs that never happen.
     EVO_ASSERT(CheckValueText(key, it->second).empty());
-    ini += std::string(key.name) + "=" + it->second + "\n";
+    settings.emplace_back(key.name, it->second);
+  }
+  return settings;
+}
+
+std::string RunIni(const Study& study, const StudyPlan& plan, const PlannedRun& run) {
+  std::string ini;
+  for (const auto& [key, value] : RunSettings(study, plan, run)) {
+    ini.append(key).append("=").append(value).append("\n");
   }
   return ini;
 }
@@ -179,13 +190,12 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   const StudyPlan plan = MakePlan(study);
   const std::string planCsv = PlanCsv(plan);
   const std::string designCsv = study.sampled ? DesignCsv(MakeDesign(study.sample)) : "";
-  std::vector<std::string> inis;
-  for (const PlannedRun& run : plan.runs) inis.push_back(RunIni(study, plan, run));
 
   std::error_code ec;
   if (fs::exists(dir / "plan.csv", ec)) {
+    if (LayoutOf(dir) == Layout::kRunDirs) return dir.string() + OlderLayout();
     std::string differs;
-    if (!SamePlan(dir, planCsv, designCsv, inis, &differs)) {
+    if (!SamePlan(dir, study, planCsv, designCsv, &differs)) {
       return dir.string() + " holds a different study (" + differs +
              " differs); plan this one into another directory";
     }
@@ -200,7 +210,7 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   std::string error;
   if (fs::create_directories(work, ec); ec) {
     error = "cannot create " + work.string() + ": " + ec.message();
-  } else if (error = Fill(work, studyText, planCsv, designCsv, inis); error.empty()) {
+  } else if (error = Fill(work, studyText, planCsv, designCsv); error.empty()) {
     error = Install(work, dir);
   }
   if (!error.empty()) {

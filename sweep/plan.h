@@ -1,20 +1,26 @@
 // The plan of a study: its runs, each a grid point with a seed, and the study
 // directory that holds them:
 //
-//   DIR/study.toml          the study file as planned
-//   DIR/plan.csv            run,point,<grid keys in file order>,RandomSeed
-//   DIR/design.csv          a sampled study's design (sweep/design.h)
-//   DIR/runs/<run>/xch.ini  the run's configuration
+//   DIR/study.toml  the study file as planned
+//   DIR/plan.csv    run,point,<grid keys in file order>,RandomSeed
+//   DIR/design.csv  a sampled study's design (sweep/design.h)
+//   DIR/logs/       the workers' records of the runs (sweep/runlog.h)
+//   DIR/claims/     the claims of the runs that run (sweep/records.h)
+//   DIR/work/       the directories the workers run xch in
 //
-// Points are the grid's combinations with the last key varying fastest, or
-// the sampled design's points in its order (the ranged keys standing for the
-// grid keys), numbered from 1; runs are numbered from 1, point by point, with the seeds
-// in the order the study gives them. plan.csv is written last: a directory
-// is a study exactly when it holds one.
+// A run's configuration is its plan row and the study's [base]: xch gets
+// them as --set options (RunSettings), so a plan costs a few files whatever
+// its size. Points are the grid's combinations with the last key varying
+// fastest, or the sampled design's points in its order (the ranged keys
+// standing for the grid keys), numbered from 1; runs are numbered from 1,
+// point by point, with the seeds in the order the study gives them.
+// plan.csv is written last: a directory is a study exactly when it holds
+// one.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sweep/study.h"
@@ -36,8 +42,13 @@ struct StudyPlan {
 // REQUIRES: study was parsed without error.
 StudyPlan MakePlan(const Study& study);
 
-// The xch.ini of a run: every key the study sets, one "Key=Value" line each,
-// in the order of the key table.
+// Every key the study sets for the run, with its value, in the order of the
+// key table.
+std::vector<std::pair<std::string, std::string>> RunSettings(const Study& study,
+                                                             const StudyPlan& plan,
+                                                             const PlannedRun& run);
+
+// The same as an xch.ini: one "Key=Value" line each.
 std::string RunIni(const Study& study, const StudyPlan& plan, const PlannedRun& run);
 
 // The text of plan.csv.
@@ -45,9 +56,9 @@ std::string PlanCsv(const StudyPlan& plan);
 
 // `xch-sweep plan`: writes the study directory dir for study, whose file
 // held studyText. All of it appears at once (it is prepared beside dir and
-// renamed into place); an existing dir must be empty or hold this very plan,
-// in which case nothing is written and *unchanged is set. Returns "" or one
-// error line.
+// renamed into place); an existing dir must be empty or hold this very plan
+// (the same plan.csv and [base] values), in which case nothing is written
+// and *unchanged is set. Returns "" or one error line.
 std::string WritePlan(const Study& study, const std::string& studyText,
                       const std::filesystem::path& dir, bool* unchanged);
 

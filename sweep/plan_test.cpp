@@ -93,9 +93,9 @@ TEST_F(PlanDirTest, WritesTheStudyDirectory) {
   EXPECT_FALSE(unchanged);
   EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
   EXPECT_EQ(Read(_root / "study" / "plan.csv"), PlanCsv(MakePlan(study)));
-  EXPECT_EQ(Read(_root / "study" / "runs" / "12" / "xch.ini"),
-            "RandomSeed=5\nGMax=2\nBuyerQuota=3\nRefusalPayoff=0\n");
-  EXPECT_FALSE(fs::exists(_root / "study" / "runs" / "13"));
+  // Two files and three empty directories, whatever the study's size.
+  for (const char* sub : {"logs", "claims", "work"}) EXPECT_TRUE(fs::is_empty(_root / "study" / sub)) << sub;
+  EXPECT_EQ(std::distance(fs::directory_iterator(_root / "study"), fs::directory_iterator()), 5);
   // Nothing else is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(_root), fs::directory_iterator()), 1);
 
@@ -111,21 +111,35 @@ TEST_F(PlanDirTest, PlanningAgainChangesNothingAndADifferentStudyIsRefused) {
   const Study study = Parse(kStudy);
   bool unchanged = false;
   ASSERT_EQ(WritePlan(study, kStudy, _root / "study", &unchanged), "");
-  std::ofstream(_root / "study" / "runs" / "1" / "metrics.csv") << "data of a run\n";
-  // The same plan, though the file's text differs by a comment.
-  ASSERT_EQ(WritePlan(study, std::string("# again\n") + kStudy, _root / "study/", &unchanged), "");
+  std::ofstream(_root / "study" / "logs" / "a.runs") << "records of runs\n";
+  // The same plan, though the file's text differs by a comment and its
+  // [base] is in another order.
+  const std::string again = "# again\n[base]\nMutationRate = 0.25\nGMax = 2\n" +
+                            std::string(kStudy + std::strlen("[base]\nGMax = 2\n"));
+  const std::string first = "[base]\nGMax = 2\nMutationRate = 0.25\n" +
+                            std::string(kStudy + std::strlen("[base]\nGMax = 2\n"));
+  fs::remove_all(_root / "study");
+  ASSERT_EQ(WritePlan(Parse(first), first, _root / "study", &unchanged), "");
+  std::ofstream(_root / "study" / "logs" / "a.runs") << "records of runs\n";
+  ASSERT_EQ(WritePlan(Parse(again), again, _root / "study/", &unchanged), "");
   EXPECT_TRUE(unchanged);
-  EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
-  EXPECT_EQ(Read(_root / "study" / "runs" / "1" / "metrics.csv"), "data of a run\n");
+  EXPECT_EQ(Read(_root / "study" / "study.toml"), first);
+  EXPECT_EQ(Read(_root / "study" / "logs" / "a.runs"), "records of runs\n");
 
   const std::string other = "[grid]\nBuyerQuota = [1, 2, 3]\n[seeds]\nRandomSeed = [7, 5]\n";
   std::string error = WritePlan(Parse(other), other, _root / "study", &unchanged);
-  EXPECT_NE(error.find("holds a different study"), std::string::npos) << error;
-  EXPECT_EQ(Read(_root / "study" / "study.toml"), kStudy);
-  // The same grid with another base value differs only in the runs' files.
+  EXPECT_NE(error.find("holds a different study (" + (_root / "study" / "plan.csv").string() + " differs)"),
+            std::string::npos) << error;
+  EXPECT_EQ(Read(_root / "study" / "study.toml"), first);
+  // The same grid with another base value differs only in its study file.
   const std::string base = std::string("[base]\nGMax = 3\n") + (kStudy + std::strlen("[base]\nGMax = 2\n"));
   error = WritePlan(Parse(base), base, _root / "study", &unchanged);
-  EXPECT_NE(error.find("runs/1/xch.ini differs"), std::string::npos) << error;
+  EXPECT_NE(error.find("study.toml differs"), std::string::npos) << error;
+  // A study of run directories, as earlier versions wrote them, is named.
+  fs::remove_all(_root / "study" / "logs");
+  sweep_test::WriteText(_root / "study" / "runs" / "1" / "xch.ini", "GMax=2\n");
+  error = WritePlan(study, kStudy, _root / "study", &unchanged);
+  EXPECT_NE(error.find(" is a study of an earlier xch-sweep"), std::string::npos) << error;
 }
 
 TEST_F(PlanDirTest, ASampledStudyTakesTheDesignsPointsAndKeepsItsDesign) {
@@ -168,7 +182,7 @@ TEST_F(PlanDirTest, AnEmptyDirectoryIsFilledAndAnyOtherIsRefused) {
   std::ofstream(_root / "full" / "notes.txt") << "mine\n";
   std::string error = WritePlan(study, kStudy, _root / "full", &unchanged);
   EXPECT_NE(error.find("exists and is not a study"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(_root / "full" / "runs"));
+  EXPECT_FALSE(fs::exists(_root / "full" / "logs"));
 
   std::ofstream(_root / "file") << "mine\n";
   error = WritePlan(study, kStudy, _root / "file", &unchanged);

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,8 +16,11 @@
 #include <vector>
 
 #include "sweep/claim.h"
+#include "sweep/files.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
+#include "sweep/records.h"
+#include "sweep/runlog.h"
 #include "sweep/runner.h"
 #include "sweep/status.h"
 
@@ -27,11 +33,22 @@ using Clock = std::chrono::steady_clock;
 // How often runs held by other workers are looked at again.
 constexpr std::chrono::seconds kRevisit{1};
 
+// What a pool needs of the study: where it is, what is recorded, and each
+// run's settings.
+struct StudyWork {
+  const fs::path& dir;
+  const Study& study;
+  const StudyPlan& plan;
+  StudyRecords& records;
+  RunLog& log;
+};
+
 class Pool {
  public:
-  Pool(const fs::path& dir, const XchSetup& setup, int jobs, std::vector<int> runs,
+  Pool(const StudyWork& work, const XchSetup& setup, int jobs, std::vector<int> runs,
        Progress& progress)
-      : _dir(dir), _setup(setup), _jobs(jobs), _todo(std::move(runs)), _progress(progress) {}
+      : _dir(work.dir), _work(work), _setup(setup), _jobs(jobs), _todo(std::move(runs)),
+        _slots(static_cast<std::size_t>(jobs), kGone), _progress(progress) {}
 
   // Runs everything; returns the signal that stopped the pool, or 0.
   int Run(const sigset_t& signals) {
@@ -45,10 +62,15 @@ class Pool {
       if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) break;
       Wait(signals);
       if (Clock::now() - heartbeat >= HeartbeatEvery()) {
-        for (const auto& [pid, run] : _children) RefreshClaim(RunDir(_dir, run));
+        for (const auto& [pid, child] : _children) RefreshClaim(_work.records.ClaimOf(child.run));
         heartbeat = Clock::now();
       }
       _progress.Tick();
+    }
+    // The work directories go with their worker (when it is killed, they
+    // stay behind: a few per worker).
+    for (std::size_t slot = 0; slot < _slots.size(); ++slot) {
+      if (_slots[slot] != kGone) RemoveWorkDir(Slot(slot));
     }
     return _signal;
   }
@@ -81,10 +103,10 @@ class Pool {
   // Claims and starts run unless it is done; a run another worker holds goes
   // to held.
   void TryStart(int run, std::vector<int>* held) {
-    const fs::path runDir = RunDir(_dir, run);
-    if (CountIfDone(runDir)) return;
+    const fs::path claim = _work.records.ClaimOf(run);
+    if (CountIfDone(run)) return;
     std::string error;
-    switch (TakeClaim(runDir, &error)) {
+    switch (TakeClaim(claim, &error)) {
       case ClaimResult::kHeld:
         held->push_back(run);
         return;
@@ -94,25 +116,58 @@ class Pool {
       case ClaimResult::kTaken:
         break;
     }
-    // Another worker may have finished the run between the look at its done
-    // file and the claim.
-    if (bool failed = false; IsDone(runDir, &failed)) {
-      _progress.RunDone(failed, false);
-      ReleaseClaim(runDir);
-      return;
-    }
-    const pid_t pid = StartRun(_setup, runDir, &error);
-    if (pid < 0) {
-      ReleaseClaim(runDir);
+    // Another worker may have recorded the run since the records were last
+    // read, and given up its claim: the new records of every log are read
+    // before the run is started.
+    if (error = _work.records.Load(); !error.empty()) {
+      ReleaseClaim(claim);
       Fail(error);
       return;
     }
-    _children[pid] = run;
+    if (CountIfDone(run)) {
+      ReleaseClaim(claim);
+      return;
+    }
+    const std::size_t slot = FreeSlot();
+    const fs::path work = Slot(slot);
+    if (_slots[slot] == kGone) {
+      // Made afresh; an earlier worker of the same name (its pid used
+      // again) may have left one.
+      if (::mkdir(work.c_str(), 0755) != 0) {
+        if (errno != EEXIST) {
+          ReleaseClaim(claim);
+          Fail("cannot create " + work.string() + ": " + std::strerror(errno));
+          return;
+        }
+        ClearWorkDir(_setup, work);
+      }
+    }
+    const PlannedRun& planned = _work.plan.runs[static_cast<std::size_t>(run - 1)];
+    const pid_t pid = StartRun(_setup, work, RunSettings(_work.study, _work.plan, planned), &error);
+    if (pid < 0) {
+      ReleaseClaim(claim);
+      Fail(error);
+      return;
+    }
+    _slots[slot] = kBusy;
+    _children[pid] = {run, slot};
   }
 
-  bool CountIfDone(const fs::path& runDir) {
+  // A work directory of this worker's for one run at a time.
+  fs::path Slot(std::size_t slot) const {
+    return WorkDir(_dir) / (WorkerTag() + "-" + std::to_string(slot + 1));
+  }
+
+  // REQUIRES: HasRoom().
+  std::size_t FreeSlot() const {
+    std::size_t slot = 0;
+    while (_slots[slot] == kBusy) ++slot;
+    return slot;
+  }
+
+  bool CountIfDone(int run) {
     bool failed = false;
-    if (!IsDone(runDir, &failed)) return false;
+    if (!_work.records.IsDone(run, &failed)) return false;
     _progress.RunDone(failed, false);
     return true;
   }
@@ -128,7 +183,7 @@ class Pool {
     const int signal = ::sigtimedwait(&signals, nullptr, &second);
     if ((signal == SIGINT || signal == SIGTERM || signal == SIGHUP) && _signal == 0) {
       _signal = signal;
-      for (const auto& [pid, run] : _children) ::kill(pid, SIGTERM);
+      for (const auto& [pid, child] : _children) ::kill(pid, SIGTERM);
     }
     Reap();
   }
@@ -139,12 +194,20 @@ class Pool {
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
       const auto it = _children.find(pid);
       if (it == _children.end()) continue;
-      const int run = it->second;
+      const Child child = it->second;
       _children.erase(it);
-      const RunResult result = FinishRun(RunDir(_dir, run), status, _setup.recording);
+      const fs::path work = Slot(child.slot);
+      const RunResult result =
+          FinishRun(_setup, work, child.run, status, _work.log, RunDir(_dir, child.run));
+      ReleaseClaim(_work.records.ClaimOf(child.run));
+      // Kept files have taken the directory with them.
+      struct stat info {};
+      _slots[child.slot] = ::stat(work.c_str(), &info) == 0 ? kFree : kGone;
+      if (_slots[child.slot] == kFree) ClearWorkDir(_setup, work);
       switch (result.outcome) {
         case Outcome::kDone:
         case Outcome::kFailed:
+          if (!result.message.empty()) _progress.Message("xch-sweep: " + result.message);
           _progress.RunDone(result.outcome == Outcome::kFailed, true);
           break;
         case Outcome::kInterrupted:
@@ -162,12 +225,19 @@ class Pool {
   }
 
   const fs::path& _dir;
+  const StudyWork& _work;
   const XchSetup& _setup;
   const int _jobs;
   std::vector<int> _todo;
   std::size_t _next = 0;
   std::vector<int> _elsewhere;  // held by other workers when last looked at
-  std::map<pid_t, int> _children;
+  struct Child {
+    int run;
+    std::size_t slot;
+  };
+  std::map<pid_t, Child> _children;
+  enum SlotState : char { kGone, kFree, kBusy };
+  std::vector<SlotState> _slots;  // per work directory
   Progress& _progress;
   int _signal = 0;
   bool _error = false;
@@ -186,6 +256,19 @@ class Pool {
   ::_exit(128 + signal);
 }
 
+// The claims of recorded runs whose workers died before giving them up: no
+// one would ever look at them again.
+void ClearStaleClaims(const StudyRecords& records) {
+  for (const int run : records.Claimed()) {
+    const fs::path claim = records.ClaimOf(run);
+    std::string error;
+    if (records.IsDone(run) && InspectClaim(claim) == ClaimState::kStale &&
+        TakeClaim(claim, &error) == ClaimResult::kTaken) {
+      ReleaseClaim(claim);
+    }
+  }
+}
+
 }  // namespace
 
 int AvailableCpus() {
@@ -202,10 +285,15 @@ bool InShard(int run, int index, int count) { return run % count == index % coun
 
 int RunStudy(const fs::path& dir, const PoolOptions& options) {
   StudyPlan plan;
+  Study study;
+  std::string studyText;
   XchSetup setup;
   setup.fullReport = options.fullReport;
+  setup.keepRuns = options.keepRuns;
   std::string error = LoadPlan(dir, &plan);
   setup.recording = plan.recording;
+  if (error.empty() && LayoutOf(dir) == Layout::kRunDirs) error = dir.string() + OlderLayout();
+  if (error.empty()) error = ReadStudy(dir / "study.toml", &study, &studyText);
   if (error.empty()) error = FindXch(options.xch, &setup.xch);
   if (error.empty()) error = AskVersion(setup.xch, &setup.version);
   if (!error.empty()) {
@@ -219,7 +307,21 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
   ::sigprocmask(SIG_BLOCK, &signals, nullptr);
 
-  const StudyStatus status = SurveyStudy(dir, plan);
+  // A copy of the study may have lost its empty directories.
+  for (const fs::path& sub : {ClaimsDir(dir), WorkDir(dir)}) {
+    std::error_code ec;
+    if (fs::create_directories(sub, ec); ec && error.empty()) {
+      error = "cannot create " + sub.string() + ": " + ec.message();
+    }
+  }
+  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+  if (error.empty()) error = records.Load();
+  if (!error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
+  ClearStaleClaims(records);
+  const StudyStatus status = SurveyStudy(records, plan);
   std::vector<int> todo;
   int total = 0, done = 0, failed = 0;
   for (const PlannedRun& run : plan.runs) {
@@ -241,12 +343,15 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
                                       : "",
                jobs, setup.version.c_str());
   Progress progress(stderr, ::isatty(2) == 1, total, done, failed);
-  Pool pool(dir, setup, jobs, std::move(todo), progress);
+  RunLog log(LogsDir(dir));
+  const StudyWork work{dir, study, plan, records, log};
+  Pool pool(work, setup, jobs, std::move(todo), progress);
   const int signal = pool.Run(signals);
   progress.Finish();
 
   // The failed runs of the shard, this worker's and earlier ones.
-  const StudyStatus after = SurveyStudy(dir, plan);
+  records.Load();
+  const StudyStatus after = SurveyStudy(records, plan);
   int failures = 0, unfinished = 0;
   for (const auto& [run, failure] : after.failures) {
     if (!InShard(run, options.shardIndex, options.shardCount)) continue;

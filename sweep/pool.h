@@ -3,7 +3,8 @@
 //
 // Any number of workers, here or on other machines sharing the study
 // directory, may run the same study at once: each claims a run before it
-// starts it (sweep/claim.h) and takes over the claims of workers that died.
+// starts it (sweep/claim.h) and takes over the claims of workers that died,
+// and records every run it ends in a log of its own (sweep/runlog.h).
 // A worker returns when every run of its shard is done, waiting for runs
 // other live workers hold.
 //
@@ -19,6 +20,7 @@ struct PoolOptions {
   int shardIndex = 1;  // take the runs whose number is shardIndex modulo shardCount
   int shardCount = 1;
   bool fullReport = false;
+  bool keepRuns = false;  // keep every run's directory (failed runs' are kept anyway)
   std::string xch;  // --xch, or "" to search for it
 };
 
@@ -30,5 +32,5 @@ bool InShard(int run, int index, int count);
 
 // Returns the exit status: 0 when every run of the shard is done without
 // failure, 1 when some failed or could not be run, 2 when the study or xch
-// cannot be used.
+// cannot be used (also a study of run directories, which is only read).
 int RunStudy(const std::filesystem::path& dir, const PoolOptions& options);

@@ -1,27 +1,27 @@
 // What the completed runs of a study left: the data files each of them
 // wrote (metrics.csv, network.csv, strategies.csv, ...). Every reader of
 // those files (collect, plot) goes through here, so that where a study
-// directory keeps a run's files is known in one place.
-//
-// Today a run's files stand in its own directory, DIR/runs/<run>/<name>.
+// directory keeps a run's files is known in one place: its records
+// (sweep/records.h), in either layout.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "sweep/csvtable.h"
+#include "sweep/records.h"
 
 class RunFiles {
  public:
-  explicit RunFiles(std::filesystem::path dir) : _dir(std::move(dir)) {}
+  // REQUIRES: records loaded, and outlives this.
+  explicit RunFiles(const StudyRecords& records) : _records(records) {}
 
-  // The file as messages name it ("DIR/runs/3/metrics.csv"); a message about
-  // one of its lines adds ":<line>", counting the header as line 1.
+  // The file as messages name it (StudyRecords::Where); a message about one
+  // of its lines adds ":<line>", counting the header as line 1.
   std::string Where(int run, std::string_view name) const;
 
   // Whether the run left the file. A run done by an older xch-sweep may lack
-  // files that later ones write.
+  // files that later ones write. REQUIRES: the run is done.
   bool Has(int run, std::string_view name) const;
 
   // The file's text. Returns "" or one line ("cannot read <where>: <reason>").
@@ -31,7 +31,5 @@ class RunFiles {
   std::string ReadTable(int run, std::string_view name, CsvTable* table) const;
 
  private:
-  std::filesystem::path _Path(int run, std::string_view name) const;
-
-  std::filesystem::path _dir;
+  const StudyRecords& _records;
 };

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sweep/claim.h"
 #include "sweep/files.h"
+#include "sweep/runlog.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,7 @@ std::string SignalText(int signal) {
 bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, const std::string& version,
-                       pid_t parent) {
+[[noreturn]] void Exec(const char* dir, const char* xch, char* const* argv, pid_t parent) {
   // A worker killed outright (SIGKILL) takes its runs with it: an xch left
   // running would write into a run directory that the next worker reuses.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -59,15 +58,6 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
     if (out >= 0 && err >= 0 && ::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0) {
       if (out > 2) ::close(out);
       if (err > 2) ::close(err);
-      // Here rather than in the worker, which would write the files of
-      // every run one after the other.
-      const int file = ::open("version.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (file < 0 || ::write(file, version.data(), version.size()) != static_cast<ssize_t>(version.size()) ||
-          ::close(file) != 0) {
-        static const char failed[] = "xch-sweep: cannot write version.txt\n";
-        if (::write(2, failed, sizeof failed - 1) < 0) ::_exit(127);
-        ::_exit(127);
-      }
       const int in = ::open("/dev/null", O_RDONLY);
       if (in >= 0 && ::dup2(in, 0) >= 0 && in > 2) ::close(in);
       ::execv(xch, argv);
@@ -76,6 +66,16 @@ bool IsLimit(int signal) { return signal == SIGXFSZ || signal == SIGXCPU; }
     }
   }
   ::_exit(127);
+}
+
+// Keeps the work directory's files as keepAs, replacing what a worker that
+// died may have left there.
+std::string Keep(const fs::path& workDir, const fs::path& keepAs) {
+  std::error_code ec;
+  fs::create_directories(keepAs.parent_path(), ec);
+  fs::remove_all(keepAs, ec);
+  if (::rename(workDir.c_str(), keepAs.c_str()) == 0) return "";
+  return "cannot keep the files of the run as " + keepAs.string() + ": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -144,50 +144,64 @@ std::string AskVersion(const fs::path& xch, std::string* version) {
   return "";
 }
 
-std::vector<std::string> XchArguments(const XchSetup& setup) {
+std::vector<std::string> RecordedFiles(const XchSetup& setup) {
+  std::vector<std::string> names = {"report.txt", "stderr.txt"};
+  for (const RunDataFile& file : RunDataFiles(setup.recording)) names.push_back(file.name);
+  return names;
+}
+
+std::vector<std::string> XchArguments(const XchSetup& setup, const Settings& settings) {
   std::vector<std::string> args;
   for (const RunDataFile& file : RunDataFiles(setup.recording)) {
     args.push_back(file.option);
     args.push_back(file.name);
   }
   if (!setup.fullReport) args.push_back("--no-trader-report");
+  for (const auto& [key, value] : settings) {
+    args.emplace_back("--set");
+    args.push_back(key + "=" + value);
+  }
   return args;
 }
 
-pid_t StartRun(const XchSetup& setup, const fs::path& runDir, std::string* error) {
+void ClearWorkDir(const XchSetup& setup, const fs::path& dir) {
+  for (const std::string& name : RecordedFiles(setup)) ::unlink((dir / name).c_str());
+}
+
+void RemoveWorkDir(const fs::path& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+pid_t StartRun(const XchSetup& setup, const fs::path& workDir, const Settings& settings,
+               std::string* error) {
   // Everything the child needs is prepared before fork.
-  std::vector<std::string> args = XchArguments(setup);
+  std::vector<std::string> args = XchArguments(setup, settings);
   args.insert(args.begin(), setup.xch.string());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const std::string dir = runDir.string();
+  const std::string dir = workDir.string();
   const std::string xch = setup.xch.string();
-  const std::string version = setup.version + "\n";
   const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
+  // vfork: the child borrows this process's memory until it execs, instead
+  // of copying its page tables, which for the plan of a large study would
+  // cost more than the rest of starting a run. Exec only makes system calls.
+  const pid_t pid = ::vfork();
+  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), parent);
   if (pid < 0) *error = std::string("cannot start xch: ") + std::strerror(errno);
-  if (pid == 0) Exec(dir.c_str(), xch.c_str(), argv.data(), version, parent);
   return pid;
 }
 
-RunResult FinishRun(const fs::path& runDir, int waitStatus, const Recording& recording) {
+RunResult FinishRun(const XchSetup& setup, const fs::path& workDir, int runNumber, int waitStatus,
+                    RunLog& log, const fs::path& keepAs) {
   RunResult result;
-  const std::string run = "run " + runDir.filename().string();
+  const std::string run = "run " + std::to_string(runNumber);
   std::string stderrText;
-  ReadWholeFile(runDir / "stderr.txt", &stderrText);
+  ReadWholeFile(workDir / "stderr.txt", &stderrText);
   std::string done;
   if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) {
-    std::string missing;
-    for (const RunDataFile& file : RunDataFiles(recording)) {
-      std::error_code ec;
-      if (!fs::exists(runDir / file.name, ec)) missing += (missing.empty() ? "" : ", ") + file.name;
-    }
-    if (!missing.empty()) {
-      result.message = run + ": xch ended without writing " + missing;
-    } else {
-      done = "ok\n";
-    }
+    done = "ok\n";
   } else if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 3) {
     done = "failed\n" + stderrText;
     if (!done.ends_with('\n')) done += '\n';
@@ -206,12 +220,36 @@ RunResult FinishRun(const fs::path& runDir, int waitStatus, const Recording& rec
     result.message = run + ": xch exited with status " + std::to_string(WEXITSTATUS(waitStatus)) +
                      (said.empty() ? "" : ": " + said);
   }
-  if (done.empty()) {
-    ReleaseClaim(runDir);
-  } else if (std::string error = CompleteClaim(runDir, done); !error.empty()) {
-    result.message = run + ": " + error;
-  } else {
-    result.outcome = done == "ok\n" ? Outcome::kDone : Outcome::kFailed;
+  const bool failed = done.starts_with("failed");
+  if (!done.empty()) {
+    RunRecord record{runNumber, failed, {{"done", done}, {"version.txt", setup.version + "\n"}}};
+    std::vector<std::string> missing;
+    for (const std::string& name : RecordedFiles(setup)) {
+      std::string text;
+      if (name == "stderr.txt") {
+        record.files.emplace_back(name, stderrText);
+        continue;
+      }
+      ReadWholeFile(workDir / name, &text);
+      // Every data file has at least its header: an empty one is one that
+      // xch did not write.
+      if (text.empty() && name != "report.txt") missing.push_back(name);
+      record.files.emplace_back(name, std::move(text));
+    }
+    if (!failed && !missing.empty()) {
+      std::string names;
+      for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+      result.message = run + ": xch ended without writing " + names;
+    } else if (std::string error = log.Append(record); !error.empty()) {
+      result.message = run + ": " + error;
+    } else {
+      result.outcome = failed ? Outcome::kFailed : Outcome::kDone;
+    }
+  }
+  const bool recorded = result.outcome == Outcome::kDone || result.outcome == Outcome::kFailed;
+  if (recorded && (failed || setup.keepRuns)) {
+    // The run is recorded: that its files cannot be kept is only said.
+    if (std::string error = Keep(workDir, keepAs); !error.empty()) result.message = run + ": " + error;
   }
   return result;
 }

@@ -14,63 +14,88 @@
 
 #include "sweep/claim.h"
 #include "sweep/files.h"
+#include "sweep/plan.h"
+#include "sweep/records.h"
+#include "sweep/runlog.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Run 7 of a study in a scratch directory, in the logs layout, run in the
+// work directory _work.
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    _run = sweep_test::MakeScratchDir("runner_test") / "7";
-    fs::create_directory(_run);
+    _dir = sweep_test::MakeScratchDir("runner_test");
+    _work = WorkDir(_dir) / "host-1-1";
+    _log = RunLog(LogsDir(_dir));
+    fs::create_directories(_work);
     _setup.xch = "/opt/xch";
     _setup.version = "xch 1.0.0 (git 0809b04)";
   }
-  void TearDown() override { fs::remove_all(_run.parent_path()); }
+  void TearDown() override { fs::remove_all(_dir); }
 
-  // The run as xch might leave it, claimed by this worker: with the data
-  // files of the default recording, or none.
+  // The run as xch might leave it in the work directory: with the data
+  // files of the default recording, or none; recorded under recording.
   RunResult Finish(int waitStatus, const std::string& stderrText, bool dataFiles = true,
                    const Recording& recording = {}) {
-    std::string error;
-    EXPECT_EQ(TakeClaim(_run, &error), ClaimResult::kTaken);
-    std::ofstream(_run / "stderr.txt") << stderrText;
+    fs::create_directories(_work);
+    std::ofstream(_work / "stderr.txt") << stderrText;
+    std::ofstream(_work / "report.txt") << "Generation #1\n";
     if (dataFiles) {
-      for (const RunDataFile& file : RunDataFiles({})) std::ofstream(_run / file.name) << "generation\n";
+      for (const RunDataFile& file : RunDataFiles({})) std::ofstream(_work / file.name) << "header\n";
     }
-    return FinishRun(_run, waitStatus, recording);
+    _setup.recording = recording;
+    const RunResult result = FinishRun(_setup, _work, 7, waitStatus, _log, RunDir(_dir, 7));
+    ClearWorkDir(_setup, _work);
+    return result;
   }
 
-  std::string Read(const char* name) {
-    std::string text;
-    ReadWholeFile(_run / name, &text);
+  // The run's recorded file, or "-" when the run is not recorded.
+  std::string Recorded(const char* name) {
+    StudyRecords records(_dir, 7);
+    EXPECT_EQ(records.Load(), "");
+    std::string text = "-";
+    if (records.IsDone(7)) records.ReadFile(7, name, &text);
     return text;
   }
 
-  fs::path _run;
+  fs::path _dir, _work;
   XchSetup _setup;
+  RunLog _log{""};
 };
 
-TEST_F(RunnerTest, ACompleteRunIsDoneWithItsVersion) {
+TEST_F(RunnerTest, ACompleteRunIsRecordedWithItsFilesAndKeptOnlyOnRequest) {
   const RunResult result = Finish(W_EXITCODE(0, 0), "");
   EXPECT_EQ(result.outcome, Outcome::kDone);
-  EXPECT_EQ(Read("done"), "ok\n");
-  EXPECT_FALSE(fs::exists(_run / "claim"));
+  EXPECT_EQ(Recorded("done"), "ok\n");
+  EXPECT_EQ(Recorded("version.txt"), _setup.version + "\n");
+  EXPECT_EQ(Recorded("report.txt"), "Generation #1\n");
+  EXPECT_EQ(Recorded("metrics.csv"), "header\n");
+  EXPECT_EQ(Recorded("strategies.csv"), "header\n");
+  EXPECT_FALSE(fs::exists(RunDir(_dir, 7)));
+
+  _setup.keepRuns = true;
+  Finish(W_EXITCODE(0, 0), "");
+  EXPECT_EQ(sweep_test::ReadText(RunDir(_dir, 7) / "metrics.csv"), "header\n");
 }
 
-TEST_F(RunnerTest, AFailedCheckOrACrashIsDoneAsFailed) {
+TEST_F(RunnerTest, AFailedCheckOrACrashIsRecordedAsFailedAndItsDirectoryKept) {
   const std::string diagnostic =
       "Assertion failed: _imax > 0, file XCHSIM, line 80\nAbnormal program termination\r\n";
   EXPECT_EQ(Finish(W_EXITCODE(3, 0), diagnostic).outcome, Outcome::kFailed);
-  EXPECT_EQ(Read("done"), "failed\n" + diagnostic);
-  EXPECT_EQ(FailureOf(Read("done")),
+  EXPECT_EQ(Recorded("done"), "failed\n" + diagnostic);
+  EXPECT_EQ(Recorded("stderr.txt"), diagnostic);
+  EXPECT_EQ(FailureOf(Recorded("done")),
             "Assertion failed: _imax > 0, file XCHSIM, line 80; Abnormal program termination");
-  EXPECT_FALSE(fs::exists(_run / "claim"));
+  EXPECT_EQ(sweep_test::ReadText(RunDir(_dir, 7) / "stderr.txt"), diagnostic);
 
+  fs::remove_all(LogsDir(_dir));
+  _log = RunLog(LogsDir(_dir));
   EXPECT_EQ(Finish(W_EXITCODE(0, SIGSEGV), "", false).outcome, Outcome::kFailed);
-  EXPECT_EQ(FailureOf(Read("done")), "xch ended by signal 11 (Segmentation fault)");
+  EXPECT_EQ(FailureOf(Recorded("done")), "xch ended by signal 11 (Segmentation fault)");
   EXPECT_EQ(FailureOf("ok\n"), "");
 }
 
@@ -102,13 +127,23 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
         Finish(c.status, c.stderrText, c.dataFiles, Recording{.trades = c.dataFiles});
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
-    EXPECT_FALSE(fs::exists(_run / "done")) << c.message;
-    EXPECT_FALSE(fs::exists(_run / "claim")) << c.message;
+    EXPECT_EQ(Recorded("done"), "-") << c.message;
+    EXPECT_FALSE(fs::exists(RunDir(_dir, 7))) << c.message;
   }
 }
 
+TEST_F(RunnerTest, ARunThatCannotBeRecordedStaysPending) {
+  // The logs directory is a file: no log can be made.
+  fs::remove_all(LogsDir(_dir));
+  std::ofstream(LogsDir(_dir)) << "";
+  const RunResult result = Finish(W_EXITCODE(0, 0), "");
+  EXPECT_EQ(result.outcome, Outcome::kError);
+  EXPECT_EQ(result.message.rfind("run 7: cannot write " + LogsDir(_dir).string() + "/", 0), 0u)
+      << result.message;
+}
+
 TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
-  const fs::path bin = _run.parent_path() / "bin";
+  const fs::path bin = _dir / "bin";
   fs::create_directories(bin);
   std::ofstream(bin / "xch") << "#!/bin/sh\n";
   fs::permissions(bin / "xch", fs::perms::owner_all);
@@ -131,7 +166,7 @@ TEST_F(RunnerTest, XchIsFoundOnPathOrGivenAndOtherwiseSaysWhereItLooked) {
   EXPECT_NE(FindXch((bin / "xch").string(), &xch).find("no executable file there"), std::string::npos);
 }
 
-TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequest) {
+TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenTheSettings) {
   const std::vector<std::string> always = {
       "--metrics",         "metrics.csv",         "--network", "network.csv",
       "--strategies",      "strategies.csv",      "--network-metrics",
@@ -143,10 +178,15 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequest) {
   };
   XchSetup setup;
   EXPECT_EQ(XchArguments(setup), with({"--no-trader-report"}));
+  EXPECT_EQ(XchArguments(setup, {{"GMax", "2"}, {"RefusalPayoff", "-1.6"}}),
+            with({"--no-trader-report", "--set", "GMax=2", "--set", "RefusalPayoff=-1.6"}));
   setup.fullReport = true;
   EXPECT_EQ(XchArguments(setup), with({}));
   setup.recording.trades = true;
   EXPECT_EQ(XchArguments(setup), with({"--trades", "trades.csv"}));
+  EXPECT_EQ(RecordedFiles(setup),
+            (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "network.csv",
+                                      "strategies.csv", "network-metrics.csv", "traits.csv", "trades.csv"}));
 }
 
 }  // namespace

@@ -2,42 +2,28 @@
 
 #include <cstdio>
 
-#include "sweep/claim.h"
-#include "sweep/files.h"
-#include "sweep/runner.h"
+#include "sweep/study.h"
 
 namespace fs = std::filesystem;
 
-RunState StateOfRun(const fs::path& runDir, std::string* failure) {
-  std::string done;
-  if (ReadWholeFile(runDir / "done", &done).empty()) {
-    *failure = FailureOf(done);
-    return failure->empty() ? RunState::kDone : RunState::kFailed;
-  }
-  failure->clear();
-  return InspectClaim(runDir) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
-}
-
-bool IsDone(const fs::path& runDir, bool* failed) {
-  std::string done;
-  if (!ReadWholeFile(runDir / "done", &done).empty()) return false;
-  *failed = !FailureOf(done).empty();
-  return true;
-}
-
-StudyStatus SurveyStudy(const fs::path& dir, const StudyPlan& plan) {
+StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan) {
   StudyStatus status;
+  status.states.assign(plan.runs.size(), RunState::kPending);
+  for (const int run : records.Claimed()) {
+    status.states[static_cast<std::size_t>(run - 1)] = records.StateOf(run);
+  }
   for (const PlannedRun& run : plan.runs) {
-    std::string failure;
-    const RunState state = StateOfRun(RunDir(dir, run.run), &failure);
-    status.states.push_back(state);
+    RunState& state = status.states[static_cast<std::size_t>(run.run - 1)];
+    if (bool failed = false; records.IsDone(run.run, &failed)) {
+      state = failed ? RunState::kFailed : RunState::kDone;
+    }
     switch (state) {
       case RunState::kPending: ++status.pending; break;
       case RunState::kRunning: ++status.running; break;
       case RunState::kDone: ++status.done; break;
       case RunState::kFailed:
         ++status.failed;
-        status.failures.emplace_back(run.run, failure);
+        status.failures.emplace_back(run.run, records.Failure(run.run));
         break;
     }
   }
@@ -50,7 +36,12 @@ int ShowStatus(const fs::path& dir) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
     return 2;
   }
-  const StudyStatus status = SurveyStudy(dir, plan);
+  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+  if (std::string error = records.Load(); !error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
+  const StudyStatus status = SurveyStudy(records, plan);
   std::printf("%zu runs: %d pending, %d running, %d done, %d failed\n", plan.runs.size(),
               status.pending, status.running, status.done, status.failed);
   for (const auto& [run, failure] : status.failures) {
@@ -58,5 +49,38 @@ int ShowStatus(const fs::path& dir) {
     std::printf("failed: run %d (point %d, RandomSeed %s): %s\n", run, planned.point,
                 planned.seed.c_str(), failure.c_str());
   }
+  return 0;
+}
+
+int ShowRun(const fs::path& dir, int run, const std::string& file) {
+  StudyPlan plan;
+  std::string error = LoadPlan(dir, &plan);
+  if (error.empty() && (run < 1 || static_cast<std::size_t>(run) > plan.runs.size())) {
+    error = "run " + std::to_string(run) + ": " + dir.string() + " has runs 1 to " +
+            std::to_string(plan.runs.size());
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 2;
+  }
+  std::string text;
+  if (file.empty()) {
+    Study study;
+    std::string studyText;
+    error = ReadStudy(dir / "study.toml", &study, &studyText);
+    if (error.empty()) text = RunIni(study, plan, plan.runs[static_cast<std::size_t>(run - 1)]);
+  } else {
+    StudyRecords records(dir, static_cast<int>(plan.runs.size()));
+    error = records.Load();
+    if (error.empty() && !records.IsDone(run)) {
+      error = "run " + std::to_string(run) + " of " + dir.string() + " is not done";
+    }
+    if (error.empty()) error = records.ReadFile(run, file, &text);
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

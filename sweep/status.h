@@ -1,5 +1,5 @@
-// The state of a study's runs, as the files of the study directory show it,
-// and `xch-sweep status`.
+// The state of all of a study's runs at once, `xch-sweep status`, and
+// `xch-sweep show`, which prints what the study keeps of one run.
 #pragma once
 
 #include <filesystem>
@@ -8,20 +8,7 @@
 #include <vector>
 
 #include "sweep/plan.h"
-
-enum class RunState {
-  kPending,  // no done file and no live claim (a stale claim is pending)
-  kRunning,  // a live claim
-  kDone,     // done says ok
-  kFailed,   // done says failed
-};
-
-// The state of the run in runDir; *failure gets the diagnostic of a failed
-// run (FailureOf).
-RunState StateOfRun(const std::filesystem::path& runDir, std::string* failure);
-
-// Whether the run is done (kDone or kFailed), without looking at its claim.
-bool IsDone(const std::filesystem::path& runDir, bool* failed);
+#include "sweep/records.h"
 
 struct StudyStatus {
   std::vector<RunState> states;  // states[i] is run i + 1's
@@ -29,8 +16,19 @@ struct StudyStatus {
   std::vector<std::pair<int, std::string>> failures;  // run, diagnostic
 };
 
-StudyStatus SurveyStudy(const std::filesystem::path& dir, const StudyPlan& plan);
+// The states of the plan's runs as records shows them. Only the claims that
+// exist are looked at, not one per run.
+// REQUIRES: records loaded, of the plan's runs.
+StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan);
 
 // `xch-sweep status DIR`: the counts, then each failed run with its point,
 // seed and diagnostic, on standard output. Returns the exit status.
 int ShowStatus(const std::filesystem::path& dir);
+
+// `xch-sweep show DIR RUN [FILE]`: without file, the run's keys and values
+// as an xch.ini would hold them (what xch gets as --set options); with
+// file, that file of the done run (done, version.txt, report.txt,
+// stderr.txt or a data file), on standard output. Returns the exit status:
+// 2 when DIR is not a study or RUN is not one of its runs, 1 when the run is
+// not done or has no such file.
+int ShowRun(const std::filesystem::path& dir, int run, const std::string& file);

@@ -1,5 +1,6 @@
-// What the sweep tests share: a scratch directory of their own, and whole
-// files read and written in one call. For tests only.
+// What the sweep tests share: a scratch directory of their own, whole files
+// read and written in one call, and runs recorded as a worker records them.
+// For tests only.
 #pragma once
 
 #include <stdlib.h>
@@ -11,6 +12,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "sweep/records.h"
+#include "sweep/runlog.h"
 
 namespace sweep_test {
 
@@ -36,6 +40,15 @@ inline std::string ReadText(const std::filesystem::path& path) {
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// Records run in the study dir as a worker with log would: "done" is "ok\n"
+// or failedText, then the files.
+inline void Record(RunLog& log, int run, const std::string& failedText,
+                   std::vector<std::pair<std::string, std::string>> files) {
+  RunRecord record{run, !failedText.empty(), {{"done", failedText.empty() ? "ok\n" : failedText}}};
+  record.files.insert(record.files.end(), files.begin(), files.end());
+  ASSERT_EQ(log.Append(record), "");
 }
 
 }  // namespace sweep_test

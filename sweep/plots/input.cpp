@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "sweep/plan.h"
-#include "sweep/status.h"
 
 namespace fs = std::filesystem;
 
@@ -127,9 +126,15 @@ std::string KindTitle(const std::string& kind) {
   return kind == "all" ? "all traders" : kind + " traders";
 }
 
+StudyData::StudyData(const fs::path& studyDir)
+    : dir(studyDir), plan(ReadPlan(studyDir)),
+      records(studyDir, plan.seeds.empty() ? 0 : plan.seeds.rbegin()->first), files(records) {
+  if (std::string error = records.Load(); !error.empty()) throw PlotError(error);
+}
+
 bool StudyData::CompletedOk(int run) const {
   bool failed = false;
-  return IsDone(RunDir(dir, run), &failed) && !failed;
+  return records.IsDone(run, &failed) && !failed;
 }
 
 int StudyData::FirstCompletedRun(const Point& point) const {

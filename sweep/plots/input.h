@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sweep/csvtable.h"
+#include "sweep/records.h"
 #include "sweep/runfiles.h"
 
 namespace plots {
@@ -98,10 +99,10 @@ std::string KindTitle(const std::string& kind);
 struct StudyData {
   std::filesystem::path dir;
   Plan plan;
+  StudyRecords records;  // loaded
   RunFiles files;
 
-  explicit StudyData(const std::filesystem::path& studyDir)
-      : dir(studyDir), plan(ReadPlan(studyDir)), files(studyDir) {}
+  explicit StudyData(const std::filesystem::path& studyDir);
 
   // Whether the run is done without failure.
   bool CompletedOk(int run) const;

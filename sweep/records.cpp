@@ -1,0 +1,236 @@
+#include "sweep/records.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "sweep/claim.h"
+#include "sweep/files.h"
+#include "sweep/plan.h"
+#include "sweep/runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kIndex = ".index";
+
+std::string CannotDo(const char* what, const fs::path& path, int error) {
+  return std::string("cannot ") + what + " " + path.string() + ": " + std::strerror(error);
+}
+
+// The names of a directory's entries; none when it does not exist.
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return names;
+  while (const dirent* entry = ::readdir(stream)) {
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  ::closedir(stream);
+  return names;
+}
+
+// The bytes of path from offset to its end.
+std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* text) {
+  text->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CannotDo("read", path, errno);
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (error == 0 && static_cast<std::uint64_t>(info.st_size) > offset) {
+    text->resize(static_cast<std::size_t>(info.st_size) - offset);
+    std::size_t got = 0;
+    while (got < text->size()) {
+      const ssize_t n = ::pread(fd, text->data() + got, text->size() - got,
+                                static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    text->resize(got);
+  }
+  ::close(fd);
+  return error == 0 ? "" : CannotDo("read", path, error);
+}
+
+}  // namespace
+
+Layout LayoutOf(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(LogsDir(dir), ec) && fs::exists(dir / "runs", ec)) {
+    return Layout::kRunDirs;
+  }
+  return Layout::kLogs;
+}
+
+std::string OlderLayout() {
+  return " is a study of an earlier xch-sweep, with a directory per run (runs/<run>/done): status, "
+         "collect and plot read it as it is, but to run it on, plan its study.toml afresh into a "
+         "new directory";
+}
+
+fs::path LogsDir(const fs::path& dir) { return dir / "logs"; }
+
+fs::path ClaimsDir(const fs::path& dir) { return dir / "claims"; }
+
+fs::path WorkDir(const fs::path& dir) { return dir / "work"; }
+
+StudyRecords::StudyRecords(fs::path dir, int runs)
+    : _dir(std::move(dir)), _layout(LayoutOf(_dir)), _entries(static_cast<std::size_t>(runs) + 1) {}
+
+std::string StudyRecords::Load() {
+  return _layout == Layout::kLogs ? LoadLogs() : LoadRunDirs();
+}
+
+std::string StudyRecords::LoadRunDirs() {
+  for (std::size_t run = 1; run < _entries.size(); ++run) {
+    std::string done;
+    if (!ReadWholeFile(RunDir(_dir, static_cast<int>(run)) / "done", &done).empty()) continue;
+    _entries[run].log = 1;
+    _entries[run].failed = !FailureOf(done).empty();
+  }
+  return "";
+}
+
+std::string StudyRecords::LoadLogs() {
+  std::vector<std::string> names = Entries(LogsDir(_dir));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!name.ends_with(kIndex)) continue;
+    const std::string tag = name.substr(0, name.size() - kIndex.size());
+    if (std::none_of(_logs.begin(), _logs.end(), [&](const Log& log) { return log.name == tag; })) {
+      _logs.push_back({tag, 0});
+    }
+  }
+  for (std::size_t log = 0; log < _logs.size(); ++log) {
+    if (std::string error = ReadLog(log); !error.empty()) return error;
+  }
+  return "";
+}
+
+// Takes the complete lines the index gained. A line that fails its check is
+// skipped once more follows it (its writer went on, so it stays torn);
+// while it is the last, it may still be being written and is read again
+// next time.
+std::string StudyRecords::ReadLog(std::size_t log) {
+  const fs::path path = LogsDir(_dir) / (_logs[log].name + std::string(kIndex));
+  std::string text;
+  if (std::string error = ReadFrom(path, _logs[log].read, &text); !error.empty()) return error;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    IndexEntry entry;
+    if (!DecodeIndexLine(std::string_view(text).substr(at, end - at), &entry)) {
+      if (end + 1 == text.size()) break;
+      continue;
+    }
+    if (entry.run < 1 || static_cast<std::size_t>(entry.run) >= _entries.size()) continue;
+    Entry& slot = _entries[static_cast<std::size_t>(entry.run)];
+    // A run is recorded once; should two logs ever hold it, the first read
+    // counts and the other is ignored.
+    if (slot.log != 0) continue;
+    slot = {static_cast<std::uint32_t>(log + 1), entry.failed, entry.offset, entry.length, entry.crc};
+  }
+  _logs[log].read += at;
+  return "";
+}
+
+bool StudyRecords::IsDone(int run, bool* failed) const {
+  const Entry& entry = _entries[static_cast<std::size_t>(run)];
+  if (failed != nullptr) *failed = entry.failed;
+  return entry.log != 0;
+}
+
+RunState StudyRecords::StateOf(int run) const {
+  if (bool failed = false; IsDone(run, &failed)) return failed ? RunState::kFailed : RunState::kDone;
+  return InspectClaim(ClaimOf(run)) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
+}
+
+std::string StudyRecords::Record(int run, const RunRecord** record) const {
+  *record = &_cached;
+  if (_cachedRun == run) return "";
+  _cachedRun = 0;
+  const Entry& entry = _entries[static_cast<std::size_t>(run)];
+  const fs::path path = LogsDir(_dir) / (_logs[entry.log - 1].name + ".runs");
+  const std::string where = path.string() + ":run " + std::to_string(run);
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CannotDo("read", path, errno);
+  bytes.resize(entry.length);
+  const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(entry.offset));
+  const int error = errno;
+  ::close(fd);
+  if (n < 0) return CannotDo("read", path, error);
+  bytes.resize(static_cast<std::size_t>(n));
+  std::uint32_t crc = 0;
+  std::string problem = DecodeRecord(bytes, &_cached, &crc);
+  if (problem.empty() && (_cached.run != run || crc != entry.crc)) problem = "it is not the one indexed";
+  if (!problem.empty()) return where + ": the record is damaged: " + problem;
+  _cachedRun = run;
+  return "";
+}
+
+std::string StudyRecords::ReadFile(int run, const std::string& name, std::string* text) const {
+  if (_layout == Layout::kRunDirs) return ReadWholeFile(RunDir(_dir, run) / name, text);
+  const RunRecord* record = nullptr;
+  if (std::string error = Record(run, &record); !error.empty()) return error;
+  const std::string* file = record->File(name);
+  if (file == nullptr) return "cannot read " + Where(run, name) + ": the run did not write it";
+  *text = *file;
+  return "";
+}
+
+bool StudyRecords::HasFile(int run, const std::string& name) const {
+  if (_layout == Layout::kRunDirs) {
+    std::error_code ec;
+    return fs::exists(RunDir(_dir, run) / name, ec) && !ec;
+  }
+  const RunRecord* record = nullptr;
+  return Record(run, &record).empty() && record->File(name) != nullptr;
+}
+
+std::string StudyRecords::Where(int run, const std::string& name) const {
+  const Entry& entry = _entries[static_cast<std::size_t>(run)];
+  if (_layout == Layout::kRunDirs || entry.log == 0) return (RunDir(_dir, run) / name).string();
+  return (LogsDir(_dir) / (_logs[entry.log - 1].name + ".runs")).string() + ":run " +
+         std::to_string(run) + ":" + name;
+}
+
+std::string StudyRecords::Failure(int run) const {
+  std::string done;
+  if (std::string error = ReadFile(run, "done", &done); !error.empty()) return error;
+  return FailureOf(done);
+}
+
+fs::path StudyRecords::ClaimOf(int run) const {
+  if (_layout == Layout::kRunDirs) return RunDir(_dir, run) / "claim";
+  return ClaimsDir(_dir) / std::to_string(run);
+}
+
+std::vector<int> StudyRecords::Claimed() const {
+  std::vector<int> runs;
+  if (_layout == Layout::kRunDirs) {
+    for (std::size_t run = 1; run < _entries.size(); ++run) runs.push_back(static_cast<int>(run));
+    return runs;
+  }
+  for (const std::string& name : Entries(ClaimsDir(_dir))) {
+    int run = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), run);
+    if (ec == std::errc() && end == name.data() + name.size() && run >= 1 &&
+        static_cast<std::size_t>(run) < _entries.size()) {
+      runs.push_back(run);
+    }
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs;
+}

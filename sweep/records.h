@@ -1,0 +1,115 @@
+// The state of a study's runs, from the one place that knows how a study
+// directory records them. Two layouts exist:
+//
+//   logs (this one)   DIR/logs/<tag>.index and .runs of every worker that
+//                     ever recorded a run (sweep/runlog.h); a run is done
+//                     exactly when an index line records it. While it runs,
+//                     its claim is DIR/claims/<run> (sweep/claim.h), and xch
+//                     writes its files into a directory of the worker's,
+//                     DIR/work/<host>-<pid>-<slot>, reused run after run.
+//                     DIR/runs/<run>/ holds the files of a failed run, and of
+//                     every run with --keep-runs.
+//   run directories   (xch-sweep before run logs) DIR/runs/<run>/ for every
+//                     run: xch.ini, the claim, xch's files and, once done,
+//                     the file done ("ok", or "failed" and the diagnostic).
+//
+// Both are read alike, so status, collect and plot read the older studies as
+// they were; only the logs layout is run (sweep/pool.h refuses the other).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sweep/runlog.h"
+
+enum class RunState {
+  kPending,  // not recorded and no live claim (a stale claim is pending)
+  kRunning,  // not recorded, a live claim
+  kDone,     // recorded ok
+  kFailed,   // recorded failed
+};
+
+enum class Layout { kLogs, kRunDirs };
+
+// The layout of the study in dir: run directories when it has no DIR/logs
+// but DIR/runs (planning makes DIR/logs, and a worker makes DIR/runs only
+// once it has recorded a run there).
+Layout LayoutOf(const std::filesystem::path& dir);
+
+// The rest of the line that refuses to plan into or to run a study of run
+// directories, after its path.
+std::string OlderLayout();
+
+// DIR/logs, DIR/claims and DIR/work.
+std::filesystem::path LogsDir(const std::filesystem::path& dir);
+std::filesystem::path ClaimsDir(const std::filesystem::path& dir);
+std::filesystem::path WorkDir(const std::filesystem::path& dir);
+
+class StudyRecords {
+ public:
+  // The records of the study in dir, of runs 1 to runs. REQUIRES: Load
+  // before anything else.
+  StudyRecords(std::filesystem::path dir, int runs);
+
+  const std::filesystem::path& Dir() const { return _dir; }
+  Layout GetLayout() const { return _layout; }
+
+  // Reads what is recorded by now. Again later, it reads only what the logs
+  // gained since (a worker calls it before it starts a run that someone may
+  // have finished meanwhile). Returns "" or one error line.
+  std::string Load();
+
+  // Whether the run is recorded (done or failed), and whether it failed.
+  bool IsDone(int run, bool* failed = nullptr) const;
+
+  // The state now: recorded, else by its claim.
+  RunState StateOf(int run) const;
+
+  // The recorded run's file (done, report.txt, stderr.txt, version.txt, and
+  // the data files xch wrote). Returns "" or one line naming where it was
+  // looked for. REQUIRES: IsDone(run).
+  std::string ReadFile(int run, const std::string& name, std::string* text) const;
+
+  // Whether the recorded run has the file.
+  bool HasFile(int run, const std::string& name) const;
+
+  // The file as messages name it: "DIR/runs/3/metrics.csv" for run
+  // directories, "DIR/logs/<tag>.runs:run 3:metrics.csv" for logs.
+  std::string Where(int run, const std::string& name) const;
+
+  // The diagnostic of a failed run (FailureOf of its done file).
+  std::string Failure(int run) const;
+
+  // The run's claim file.
+  std::filesystem::path ClaimOf(int run) const;
+
+  // The runs that may be running: those with a claim file now.
+  std::vector<int> Claimed() const;
+
+ private:
+  struct Entry {
+    std::uint32_t log = 0;  // 1 + index into _logs; 0: not recorded
+    bool failed = false;
+    std::uint64_t offset = 0, length = 0;
+    std::uint32_t crc = 0;
+  };
+  struct Log {
+    std::string name;          // of the .index file, without the extension
+    std::uint64_t read = 0;    // bytes of it taken
+  };
+
+  std::string LoadLogs();
+  std::string LoadRunDirs();
+  std::string ReadLog(std::size_t log);
+  // The record of a run (cached: collect reads several files of one run).
+  std::string Record(int run, const RunRecord** record) const;
+
+  std::filesystem::path _dir;
+  Layout _layout = Layout::kLogs;
+  std::vector<Entry> _entries;  // per run, [0] unused
+  std::vector<Log> _logs;
+  mutable RunRecord _cached;
+  mutable int _cachedRun = 0;
+};
