@@ -6,9 +6,8 @@
 #include <cstring>
 #include <new>
 
-signed char& evoBitVector::operator[](std::int32_t idx) {
+signed char& evoBitVector::_GrowTo(std::int32_t idx) {
   EVO_ASSERT(idx >= 0);
-  if (idx < _size) return _vector[idx];
   EVO_ASSERT(idx <= INT32_MAX - 4);
   std::int32_t newSize = idx + 4;
   signed char* newVector = new (std::nothrow) signed char[newSize];

@@ -38,11 +38,18 @@ class evoBitVector {
   // of exactly idx + 4 cells (not doubled), zero-filled beyond the old cells;
   // a reference taken before such an access is invalid afterwards.
   // REQUIRES: 0 <= idx < 2^31 - 4.
-  signed char& operator[](std::int32_t idx);
+  // Inline for a cell within the block, the machines' every step.
+  signed char& operator[](std::int32_t idx) {
+    if (idx >= 0 && idx < _size) return _vector[idx];
+    return _GrowTo(idx);
+  }
 
   std::int32_t Size() const { return _size; }
 
  private:
+  // The block grown to hold idx, and its cell idx.
+  signed char& _GrowTo(std::int32_t idx);
+
   // 32 bits, so that a trade history can hold every trade of a long run.
   std::int32_t _size = 0;
   signed char* _vector = nullptr;

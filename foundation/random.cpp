@@ -50,12 +50,9 @@ constexpr RandomTable SeededWithOne() {
 }
 
 // IRand's value of the draw that made word w: (w >> 1) * 32767 >> 31, the
-// truncated product of DRand and 32767, without a 64-bit product. With
-// x = w >> 1 = q * 2^16 + r, it is floor(q + r / 2^16 - x / 2^31), which is
-// q, less 1 when r / 2^16 < x / 2^31.
+// truncated product of DRand and 32767, exact in 64 bits.
 inline std::int16_t DrawnInteger(std::uint32_t w) {
-  const std::uint32_t x = w >> 1;
-  return static_cast<std::int16_t>((x >> 16) - ((x & 0xffffu) << 15 < x));
+  return static_cast<std::int16_t>((std::uint64_t{w >> 1} * 32767u) >> 31);
 }
 
 // Seeding is a whole number of turns of the table, so the positions after it
@@ -87,23 +84,21 @@ std::int16_t IRand() {
 }
 
 void IRands(std::int16_t* out, std::int32_t count) {
-  // Draw after draw as Draw makes them. The word at the rear is the one the
-  // draw three before made (or, for the first three, the table's), so the
-  // last three words made are kept at hand instead of read again, and only
-  // the front index moves, wrapped by selection rather than by a branch.
-  if (count <= 0) return;
+  // Draw after draw as Draw makes them, the table walked in runs in which
+  // neither index wraps (the rear lies kSeparation words behind the front),
+  // so that a draw is two loads, an add, a store and a product.
   int f = front;
-  std::uint32_t lag0 = Word(Rstate[rear]);
-  std::uint32_t lag1 = Word(Rstate[rear == kWords - 1 ? 0 : rear + 1]);
-  std::uint32_t lag2 = Word(Rstate[rear >= kWords - 2 ? rear + 2 - kWords : rear + 2]);
-  for (std::int32_t k = 0; k < count; ++k) {
-    const std::uint32_t sum = Word(Rstate[f]) + lag0;
-    Rstate[f] = static_cast<std::int32_t>(sum);
-    out[k] = DrawnInteger(sum);
-    lag0 = lag1;
-    lag1 = lag2;
-    lag2 = sum;
-    f = f == kWords - 1 ? 0 : f + 1;
+  std::int32_t k = 0;
+  while (k < count) {
+    const int gap = f < kSeparation ? kWords - kSeparation : -kSeparation;
+    const int limit = f < kSeparation ? kSeparation : kWords;
+    const int end = count - k < limit - f ? f + (count - k) : limit;
+    for (; f < end; ++f, ++k) {
+      const std::uint32_t sum = Word(Rstate[f]) + Word(Rstate[f + gap]);
+      Rstate[f] = static_cast<std::int32_t>(sum);
+      out[k] = DrawnInteger(sum);
+    }
+    if (f == kWords) f = 0;
   }
   front = f;
   rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
