@@ -28,6 +28,7 @@
 //   traitmap.h     trait_map_<kind>                     (the runs' traits.csv)
 //   network.h      network_point<P>                     (a run's network.csv)
 //   networkgrowth.h  network_growth_point<P>            (a run's trades.csv)
+//   sensitivitychart.h  sensitivity                     (sensitivity.csv)
 // A new chart is a new module there with one Draw function, called from
 // Plot in plot.cpp.
 #pragma once
@@ -37,6 +38,8 @@
 // Returns the exit status: 0 when every plot was written, 1 (after one line
 // on standard error) otherwise.
 // REQUIRES: DIR/plan.csv, and DIR/summary.csv, strategies.csv, measures.csv
-// and families.csv as `plan` and `collect` write them (a missing one is
-// named with the command that makes it); gnuplot and dot on PATH.
+// and families.csv as `plan` and `collect` write them; for a sampled study
+// (DIR/design.csv) DIR/sensitivity.csv as `analyze` writes it instead. A
+// missing one is named with the command that makes it. gnuplot and dot on
+// PATH.
 int PlotStudy(const std::filesystem::path& dir);

@@ -182,7 +182,9 @@ void Drawing::MoveIntoPlace() {
   }
   fs::rename(_staging, _target, ec);
   if (ec) {
-    if (!old.empty()) fs::rename(old, _target);
+    // Put the previous plots back; the error to report is the first one.
+    std::error_code restore;
+    if (!old.empty()) fs::rename(old, _target, restore);
     throw PlotError("cannot create " + _target.string() + ": " + ec.message());
   }
   _staging.clear();

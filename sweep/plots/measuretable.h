@@ -16,6 +16,7 @@ class MeasureSeries {
  public:
   // Reads the file; throws naming the file and line: a missing column, a
   // point not in the plan, an unknown kind, a field that is no number.
+  // REQUIRES: plan outlives this object (it is kept by reference).
   MeasureSeries(const std::filesystem::path& path, const Plan& plan);
 
   // Whether the table has rows of the kind and measure.
