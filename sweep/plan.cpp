@@ -27,9 +27,11 @@ fs::path Plain(const fs::path& dir) {
   return plain;
 }
 
-// Whether the study in dir is this one: the same plan.csv, design.csv and
-// [base] values (so an edited comment in the study file still counts as the
-// same); names the first file that differs in *differs.
+// Whether the study in dir is this one: the same plan.csv, design.csv,
+// [base] values, [record] table and sample seed (which draws the analysis's
+// resamples even where it draws no design), so an edited comment in the
+// study file still counts as the same; names the first file that differs in
+// *differs.
 bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCsv,
               const std::string& designCsv, std::string* differs) {
   std::string text;
@@ -48,7 +50,8 @@ bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCs
   std::string plannedText;
   using Values = std::map<std::string, std::string>;
   if (!ReadStudy(dir / "study.toml", &planned, &plannedText).empty() ||
-      Values(planned.base.begin(), planned.base.end()) != Values(study.base.begin(), study.base.end())) {
+      Values(planned.base.begin(), planned.base.end()) != Values(study.base.begin(), study.base.end()) ||
+      planned.recording != study.recording || planned.sample.seed != study.sample.seed) {
     *differs = (dir / "study.toml").string();
     return false;
   }
