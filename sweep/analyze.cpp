@@ -1,7 +1,6 @@
 #include "sweep/analyze.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,13 +26,7 @@ struct AnalyzeError : std::runtime_error {
 };
 
 bool ToDouble(const std::string& text, double* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
-}
-
-bool ToInt(const std::string& text, int* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size();
+  return ParseNumber(text, value) && std::isfinite(*value);
 }
 
 // The measures read from each run's row of results.csv; the others are
@@ -158,10 +151,10 @@ Outputs ReadRunOutputs(const fs::path& dir, const StudyPlan& plan, const Analyze
     const std::string where = file.string() + ":" + std::to_string(r + 2) + ": ";
     Row row;
     double score = 0, moves = 0, coops = 0;
-    if (!ToInt(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
+    if (!ParseNumber(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
       throw AnalyzeError(where + "point \"" + fields[c[0]] + "\" is not in plan.csv");
     }
-    if (!ToInt(fields[c[1]], &row.generation) || !ToDouble(fields[c[3]], &score) ||
+    if (!ParseNumber(fields[c[1]], &row.generation) || !ToDouble(fields[c[3]], &score) ||
         !ToDouble(fields[c[4]], &moves) || !ToDouble(fields[c[5]], &coops)) {
       throw AnalyzeError(where + "generation, avg_score, moves or cooperations is no number");
     }
@@ -203,10 +196,10 @@ Outputs ReadMeasureOutputs(const fs::path& dir, const StudyPlan& plan, const Ana
     Row row;
     int runs = 0;
     double sd = 0;
-    if (!ToInt(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
+    if (!ParseNumber(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
       throw AnalyzeError(where + "point \"" + fields[c[0]] + "\" is not in plan.csv");
     }
-    if (!ToInt(fields[c[1]], &row.generation) || !ToInt(fields[c[4]], &runs) || runs < 0 ||
+    if (!ParseNumber(fields[c[1]], &row.generation) || !ParseNumber(fields[c[4]], &runs) || runs < 0 ||
         (runs > 0 && !ToDouble(fields[c[5]], &row.runs.mean)) ||
         (runs > 1 && !ToDouble(fields[c[6]], &sd))) {
       throw AnalyzeError(where + "generation, runs, mean or sd is no number");

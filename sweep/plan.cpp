@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -245,12 +244,8 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const std::vector<std::string>& row = table.rows[i];
     PlannedRun run;
-    auto number = [](const std::string& text, int* value) {
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-      return ec == std::errc() && end == text.data() + text.size();
-    };
-    if (!number(row[0], &run.run) || run.run != static_cast<int>(i + 1) ||
-        !number(row[1], &run.point) || run.point < 1 ||
+    if (!ParseNumber(row[0], &run.run) || run.run != static_cast<int>(i + 1) ||
+        !ParseNumber(row[1], &run.point) || run.point < 1 ||
         (run.point != plan->points && run.point != plan->points + 1)) {
       return file.string() + ":" + std::to_string(i + 2) + ": runs and points are not numbered in order";
     }
