@@ -290,8 +290,28 @@ void Sobol(const Inputs& in, const std::vector<double>& y, Report* report) {
   }
 }
 
+// The design with each integer key's u the value its runs got, as a
+// fraction of the key's range. Its levels stand for whole numbers
+// (SampledValue floors) that are evenly spaced only when the key has as many
+// values as the design has levels; measured by its levels, a step of 1 and
+// one of 2 would count alike. Real keys keep their levels.
+Design MeasuredSteps(const Inputs& in) {
+  Design design = in.design;
+  const std::vector<RangeKey>& ranges = in.study.sample.ranges;
+  for (const PlannedRun& run : in.plan.runs) {
+    DesignPoint& point = design.points[static_cast<std::size_t>(run.point - 1)];
+    for (std::size_t i = 0; i < ranges.size() && i < point.u.size(); ++i) {
+      double value = 0;
+      if (ranges[i].integer && ParseNumber(run.values[i], &value)) {
+        point.u[i] = (value - ranges[i].min) / (ranges[i].max - ranges[i].min);
+      }
+    }
+  }
+  return design;
+}
+
 void Morris(const Inputs& in, const std::vector<double>& y, Report* report) {
-  const std::vector<MorrisEffect> effects = MorrisEffects(in.design, y, in.study.sample.seed);
+  const std::vector<MorrisEffect> effects = MorrisEffects(MeasuredSteps(in), y, in.study.sample.seed);
   for (std::size_t i = 0; i < effects.size(); ++i) {
     report->Add(in.design.keys[i], "mu", effects[i].mu);
     report->Add(in.design.keys[i], "mu_star", effects[i].muStar);

@@ -9,7 +9,8 @@
 // (sweep/measures.h) from its point's runs, mean and sd there. The study's
 // design decides the indices (sweep/sensitivity.h): sobol S1 and ST, morris
 // mu, mu_star and sigma, lhs and grid studies the partial rank correlation
-// of each key; every study adds its seed noise.
+// of each key; every study adds its seed noise. A morris step of an integer
+// key counts by how far the runs' values moved, not by the design's levels.
 //
 // DIR/sensitivity.csv, one row per key and index (tidy, long):
 //   method,key,index,value,ci_low,ci_high,p_value,measure,kind,generation,note
