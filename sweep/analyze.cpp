@@ -1,7 +1,6 @@
 #include "sweep/analyze.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,13 +26,7 @@ struct AnalyzeError : std::runtime_error {
 };
 
 bool ToDouble(const std::string& text, double* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
-}
-
-bool ToInt(const std::string& text, int* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size();
+  return ParseNumber(text, value) && std::isfinite(*value);
 }
 
 // The measures read from each run's row of results.csv; the others are
@@ -158,10 +151,10 @@ Outputs ReadRunOutputs(const fs::path& dir, const StudyPlan& plan, const Analyze
     const std::string where = file.string() + ":" + std::to_string(r + 2) + ": ";
     Row row;
     double score = 0, moves = 0, coops = 0;
-    if (!ToInt(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
+    if (!ParseNumber(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
       throw AnalyzeError(where + "point \"" + fields[c[0]] + "\" is not in plan.csv");
     }
-    if (!ToInt(fields[c[1]], &row.generation) || !ToDouble(fields[c[3]], &score) ||
+    if (!ParseNumber(fields[c[1]], &row.generation) || !ToDouble(fields[c[3]], &score) ||
         !ToDouble(fields[c[4]], &moves) || !ToDouble(fields[c[5]], &coops)) {
       throw AnalyzeError(where + "generation, avg_score, moves or cooperations is no number");
     }
@@ -203,10 +196,10 @@ Outputs ReadMeasureOutputs(const fs::path& dir, const StudyPlan& plan, const Ana
     Row row;
     int runs = 0;
     double sd = 0;
-    if (!ToInt(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
+    if (!ParseNumber(fields[c[0]], &row.point) || row.point < 1 || row.point > plan.points) {
       throw AnalyzeError(where + "point \"" + fields[c[0]] + "\" is not in plan.csv");
     }
-    if (!ToInt(fields[c[1]], &row.generation) || !ToInt(fields[c[4]], &runs) || runs < 0 ||
+    if (!ParseNumber(fields[c[1]], &row.generation) || !ParseNumber(fields[c[4]], &runs) || runs < 0 ||
         (runs > 0 && !ToDouble(fields[c[5]], &row.runs.mean)) ||
         (runs > 1 && !ToDouble(fields[c[6]], &sd))) {
       throw AnalyzeError(where + "generation, runs, mean or sd is no number");
@@ -297,8 +290,28 @@ void Sobol(const Inputs& in, const std::vector<double>& y, Report* report) {
   }
 }
 
+// The design with each integer key's u the value its runs got, as a
+// fraction of the key's range. Its levels stand for whole numbers
+// (SampledValue floors) that are evenly spaced only when the key has as many
+// values as the design has levels; measured by its levels, a step of 1 and
+// one of 2 would count alike. Real keys keep their levels.
+Design MeasuredSteps(const Inputs& in) {
+  Design design = in.design;
+  const std::vector<RangeKey>& ranges = in.study.sample.ranges;
+  for (const PlannedRun& run : in.plan.runs) {
+    DesignPoint& point = design.points[static_cast<std::size_t>(run.point - 1)];
+    for (std::size_t i = 0; i < ranges.size() && i < point.u.size(); ++i) {
+      double value = 0;
+      if (ranges[i].integer && ParseNumber(run.values[i], &value)) {
+        point.u[i] = (value - ranges[i].min) / (ranges[i].max - ranges[i].min);
+      }
+    }
+  }
+  return design;
+}
+
 void Morris(const Inputs& in, const std::vector<double>& y, Report* report) {
-  const std::vector<MorrisEffect> effects = MorrisEffects(in.design, y, in.study.sample.seed);
+  const std::vector<MorrisEffect> effects = MorrisEffects(MeasuredSteps(in), y, in.study.sample.seed);
   for (std::size_t i = 0; i < effects.size(); ++i) {
     report->Add(in.design.keys[i], "mu", effects[i].mu);
     report->Add(in.design.keys[i], "mu_star", effects[i].muStar);

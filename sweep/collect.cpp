@@ -1,6 +1,5 @@
 #include "sweep/collect.h"
 
-#include <charconv>
 #include <map>
 #include <vector>
 
@@ -39,11 +38,6 @@ struct PointCells {
     return cells[it->second];
   }
 };
-
-bool ToNumber(const std::string& text, double* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 std::string Header(const StudyPlan& plan, const std::vector<std::string>& tail) {
   std::vector<std::string> header = {"run", "point"};
@@ -155,8 +149,8 @@ class Collector {
     for (std::size_t r = 0; r < metrics.rows.size(); ++r) {
       const std::vector<std::string>& row = metrics.rows[r];
       double avg = 0, moveCount = 0, coopCount = 0;
-      if (!ToNumber(row[score], &avg) || !ToNumber(row[moves], &moveCount) ||
-          !ToNumber(row[coops], &coopCount)) {
+      if (!ParseNumber(row[score], &avg) || !ParseNumber(row[moves], &moveCount) ||
+          !ParseNumber(row[coops], &coopCount)) {
         return file + ":" + std::to_string(r + 2) + ": avg_score, moves or cooperations is no number";
       }
       _results.Write(prefix);

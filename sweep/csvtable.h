@@ -3,6 +3,7 @@
 // them (application/csv.h).
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,16 @@ std::string ReadCsv(const std::filesystem::path& path, CsvTable* table);
 // The shortest text that reads back as the same double, as the tables of a
 // study write their figures.
 std::string CsvNumber(double value);
+
+// Reads the whole of a field's text as a number: false for an empty text,
+// anything after the number, or one that T cannot hold. A double reads as
+// from_chars reads it ("inf" and "nan" are numbers); callers that want a
+// finite one check that.
+template <typename T>
+bool ParseNumber(std::string_view text, T* value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
 
 // The fields as one CSV line (each through CsvField), ending in "\n".
 std::string CsvLine(const std::vector<std::string>& fields);

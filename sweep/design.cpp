@@ -2,7 +2,6 @@
 #include "sweep/design.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -83,16 +82,6 @@ void Hypercube(const Sample& sample, std::mt19937_64& random, Design* design) {
       design->points[j].u[i] = (static_cast<double>(stratum[j]) + DrawUnit(random)) / static_cast<double>(n);
     }
   }
-}
-
-bool ToDouble(const std::string& text, double* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ToInt(const std::string& text, int* value) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc() && end == text.data() + text.size();
 }
 
 // Why the points do not stand as the method's design has them, or "".
@@ -194,10 +183,10 @@ std::string LoadDesign(const fs::path& dir, SampleMethod method, Design* design)
     const std::string where = file.string() + ":" + std::to_string(r + 2) + ": ";
     DesignPoint point;
     int number = 0;
-    if (!ToInt(row[0], &number) || number != static_cast<int>(r + 1)) {
+    if (!ParseNumber(row[0], &number) || number != static_cast<int>(r + 1)) {
       return where + "points are not numbered in order";
     }
-    if (!ToInt(row[1], &point.group) || point.group < 1) return where + "group is no whole number above 0";
+    if (!ParseNumber(row[1], &point.group) || point.group < 1) return where + "group is no whole number above 0";
     point.step = row[2];
     if (!row[3].empty()) {
       for (std::size_t k = 0; k < design->keys.size(); ++k) {
@@ -207,7 +196,7 @@ std::string LoadDesign(const fs::path& dir, SampleMethod method, Design* design)
     }
     for (std::size_t c = 4; c < row.size(); ++c) {
       double u = 0;
-      if (!ToDouble(row[c], &u) || !(u >= 0 && u <= 1)) {
+      if (!ParseNumber(row[c], &u) || !(u >= 0 && u <= 1)) {
         return where + header[c] + " \"" + row[c] + "\" is no number from 0 to 1";
       }
       point.u.push_back(u);

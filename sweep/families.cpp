@@ -1,7 +1,6 @@
 #include "sweep/families.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace {
@@ -26,8 +25,7 @@ std::string FamilyCensus::Add(const CsvTable& table, const std::string& file, in
     const std::string where = file + ":" + std::to_string(r + 2) + ": ";
     const std::string& text = table.rows[r][columns[0]];
     long long generation = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), generation);
-    if (ec != std::errc() || end != text.data() + text.size() || generation < 1) {
+    if (!ParseNumber(text, &generation) || generation < 1) {
       return where + "generation \"" + text + "\" is not a whole number from 1";
     }
     const std::string& kind = table.rows[r][columns[1]];

@@ -197,8 +197,9 @@ int main(int argc, char** argv) {
   if (*show) return ShowRun(dir, showRun, showFile);
   if (*collect) return Collect(dir, partial);
   if (*analyze) {
-    if (analyze->count("--generation") > 0 && analysis.generation < 0) {
-      return Usage("--generation " + std::to_string(analysis.generation) + ": expected at least 0");
+    // Generations count from 1; -1 stands for the last one only inside.
+    if (analyze->count("--generation") > 0 && analysis.generation < 1) {
+      return Usage("--generation " + std::to_string(analysis.generation) + ": expected at least 1");
     }
     return AnalyzeStudy(dir, analysis);
   }

@@ -1,6 +1,5 @@
 #include "sweep/measures.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "sweep/stats.h"
@@ -46,8 +45,7 @@ class RowReader {
 
   std::string Generation(std::size_t row, long long* generation) const {
     const std::string& text = _table.rows[row][_table.Column("generation")];
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *generation);
-    if (ec != std::errc() || end != text.data() + text.size() || *generation < 1) {
+    if (!ParseNumber(text, generation) || *generation < 1) {
       return Where(row) + "generation \"" + text + "\" is not a whole number from 1";
     }
     return "";
@@ -58,8 +56,7 @@ class RowReader {
     const std::string& text = _table.rows[row][column];
     *present = !text.empty();
     if (text.empty()) return "";
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(*value)) {
+    if (!ParseNumber(text, value) || !std::isfinite(*value)) {
       return Where(row) + _table.header[column] + " \"" + text + "\" is not a number";
     }
     return "";

@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -27,9 +26,11 @@ fs::path Plain(const fs::path& dir) {
   return plain;
 }
 
-// Whether the study in dir is this one: the same plan.csv, design.csv and
-// [base] values (so an edited comment in the study file still counts as the
-// same); names the first file that differs in *differs.
+// Whether the study in dir is this one: the same plan.csv, design.csv,
+// [base] values, [record] table and sample seed (which draws the analysis's
+// resamples even where it draws no design), so an edited comment in the
+// study file still counts as the same; names the first file that differs in
+// *differs.
 bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCsv,
               const std::string& designCsv, std::string* differs) {
   std::string text;
@@ -48,7 +49,8 @@ bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCs
   std::string plannedText;
   using Values = std::map<std::string, std::string>;
   if (!ReadStudy(dir / "study.toml", &planned, &plannedText).empty() ||
-      Values(planned.base.begin(), planned.base.end()) != Values(study.base.begin(), study.base.end())) {
+      Values(planned.base.begin(), planned.base.end()) != Values(study.base.begin(), study.base.end()) ||
+      planned.recording != study.recording || planned.sample.seed != study.sample.seed) {
     *differs = (dir / "study.toml").string();
     return false;
   }
@@ -242,12 +244,8 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const std::vector<std::string>& row = table.rows[i];
     PlannedRun run;
-    auto number = [](const std::string& text, int* value) {
-      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-      return ec == std::errc() && end == text.data() + text.size();
-    };
-    if (!number(row[0], &run.run) || run.run != static_cast<int>(i + 1) ||
-        !number(row[1], &run.point) || run.point < 1 ||
+    if (!ParseNumber(row[0], &run.run) || run.run != static_cast<int>(i + 1) ||
+        !ParseNumber(row[1], &run.point) || run.point < 1 ||
         (run.point != plan->points && run.point != plan->points + 1)) {
       return file.string() + ":" + std::to_string(i + 2) + ": runs and points are not numbered in order";
     }

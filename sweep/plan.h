@@ -57,7 +57,8 @@ std::string PlanCsv(const StudyPlan& plan);
 // `xch-sweep plan`: writes the study directory dir for study, whose file
 // held studyText. All of it appears at once (it is prepared beside dir and
 // renamed into place); an existing dir must be empty or hold this very plan
-// (the same plan.csv and [base] values), in which case nothing is written
+// (the same plan.csv, design.csv, [base] values, [record] table and
+// sample seed), in which case nothing is written
 // and *unchanged is set. Returns "" or one error line.
 std::string WritePlan(const Study& study, const std::string& studyText,
                       const std::filesystem::path& dir, bool* unchanged);

@@ -135,6 +135,11 @@ TEST_F(PlanDirTest, PlanningAgainChangesNothingAndADifferentStudyIsRefused) {
   const std::string base = std::string("[base]\nGMax = 3\n") + (kStudy + std::strlen("[base]\nGMax = 2\n"));
   error = WritePlan(Parse(base), base, _root / "study", &unchanged);
   EXPECT_NE(error.find("study.toml differs"), std::string::npos) << error;
+  // So does one that records other files: its runs would not write them.
+  const std::string trades = first + "[record]\ntrades = true\n";
+  error = WritePlan(Parse(trades), trades, _root / "study", &unchanged);
+  EXPECT_NE(error.find("study.toml differs"), std::string::npos) << error;
+  EXPECT_EQ(Read(_root / "study" / "study.toml"), first);
   // A study of run directories, as earlier versions wrote them, is named.
   fs::remove_all(_root / "study" / "logs");
   sweep_test::WriteText(_root / "study" / "runs" / "1" / "xch.ini", "GMax=2\n");
@@ -166,6 +171,15 @@ TEST_F(PlanDirTest, ASampledStudyTakesTheDesignsPointsAndKeepsItsDesign) {
   const std::string other = std::string(text).replace(text.find("seed = 9"), 8, "seed = 8");
   const std::string error = WritePlan(Parse(other), other, _root / "study", &unchanged);
   EXPECT_NE(error.find("holds a different study"), std::string::npos) << error;
+  // A sobol design draws nothing, but its seed draws the analysis's
+  // resamples.
+  const std::string sobol = "[sample]\nmethod = \"sobol\"\npoints = 4\nseed = 9\n"
+                            "[sample.ranges]\nRefusalPayoff = { min = -2, max = 0 }\n"
+                            "[seeds]\nRandomSeed = [1]\n";
+  ASSERT_EQ(WritePlan(Parse(sobol), sobol, _root / "sobol", &unchanged), "");
+  const std::string reseeded = std::string(sobol).replace(sobol.find("seed = 9"), 8, "seed = 8");
+  EXPECT_NE(WritePlan(Parse(reseeded), reseeded, _root / "sobol", &unchanged).find("study.toml differs"),
+            std::string::npos);
   // A grid study has no design file.
   ASSERT_EQ(WritePlan(Parse(kStudy), kStudy, _root / "grid", &unchanged), "");
   EXPECT_FALSE(fs::exists(_root / "grid" / "design.csv"));

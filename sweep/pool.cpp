@@ -349,8 +349,12 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   const int signal = pool.Run(signals);
   progress.Finish();
 
-  // The failed runs of the shard, this worker's and earlier ones.
-  records.Load();
+  // The failed runs of the shard, this worker's and earlier ones. Logs that
+  // cannot be read now leave their runs counted as pending below; the line
+  // says why.
+  if (std::string error = records.Load(); !error.empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+  }
   const StudyStatus after = SurveyStudy(records, plan);
   int failures = 0, unfinished = 0;
   for (const auto& [run, failure] : after.failures) {

@@ -38,15 +38,19 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-// The bytes of path from offset to its end.
-std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* text) {
+// The bytes of path from offset, length of them or up to its end. A read
+// cut short by a signal goes on; one cut short by the file's end stops
+// there.
+std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* text,
+                     std::uint64_t length = UINT64_MAX) {
   text->clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return CannotDo("read", path, errno);
   struct stat info {};
   int error = ::fstat(fd, &info) != 0 ? errno : 0;
   if (error == 0 && static_cast<std::uint64_t>(info.st_size) > offset) {
-    text->resize(static_cast<std::size_t>(info.st_size) - offset);
+    text->resize(static_cast<std::size_t>(
+        std::min(length, static_cast<std::uint64_t>(info.st_size) - offset)));
     std::size_t got = 0;
     while (got < text->size()) {
       const ssize_t n = ::pread(fd, text->data() + got, text->size() - got,
@@ -164,14 +168,9 @@ std::string StudyRecords::Record(int run, const RunRecord** record) const {
   const fs::path path = LogsDir(_dir) / (_logs[entry.log - 1].name + ".runs");
   const std::string where = path.string() + ":run " + std::to_string(run);
   std::string bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CannotDo("read", path, errno);
-  bytes.resize(entry.length);
-  const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(entry.offset));
-  const int error = errno;
-  ::close(fd);
-  if (n < 0) return CannotDo("read", path, error);
-  bytes.resize(static_cast<std::size_t>(n));
+  if (std::string error = ReadFrom(path, entry.offset, &bytes, entry.length); !error.empty()) {
+    return error;
+  }
   std::uint32_t crc = 0;
   std::string problem = DecodeRecord(bytes, &_cached, &crc);
   if (problem.empty() && (_cached.run != run || crc != entry.crc)) problem = "it is not the one indexed";

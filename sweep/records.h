@@ -72,7 +72,7 @@ class StudyRecords {
   // looked for. REQUIRES: IsDone(run).
   std::string ReadFile(int run, const std::string& name, std::string* text) const;
 
-  // Whether the recorded run has the file.
+  // Whether the recorded run has the file. REQUIRES: IsDone(run).
   bool HasFile(int run, const std::string& name) const;
 
   // The file as messages name it: "DIR/runs/3/metrics.csv" for run
@@ -85,7 +85,8 @@ class StudyRecords {
   // The run's claim file.
   std::filesystem::path ClaimOf(int run) const;
 
-  // The runs that may be running: those with a claim file now.
+  // The runs that may be running: those with a claim file now (with run
+  // directories, every run, since each claim stands in its run's directory).
   std::vector<int> Claimed() const;
 
  private:

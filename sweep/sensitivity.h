@@ -50,9 +50,9 @@ struct MorrisEffect {
 };
 
 // Per key, from the design's trajectories and the output of each point: the
-// elementary effect of a step that moves key i by du (a fraction of the
-// key's range, +-D) is (y_step - y_before) / du, the output's change over
-// the key's whole range; mu, mu* and sigma over the r trajectories, mu*'s
+// elementary effect of a step that moves key i by du (its change in u, a
+// fraction of the key's range: +-D on the design's levels) is (y_step -
+// y_before) / du, the output's change over the key's whole range; mu, mu* and sigma over the r trajectories, mu*'s
 // interval by resampling trajectories. REQUIRES: a morris design of r >= 2
 // trajectories, output.size() == design.points.size().
 std::vector<MorrisEffect> MorrisEffects(const Design& design, const std::vector<double>& output,
