@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
+#include "application/csv.h"
 #include "application/xchbot.h"
 #include "foundation/list.h"
 
@@ -183,12 +183,7 @@ std::string NetworkMetricsHeader() {
 namespace {
 
 // The shortest text that reads back as the same double; empty for none.
-std::string Field(const std::optional<double>& value) {
-  if (!value) return "";
-  char text[32];
-  auto result = std::to_chars(text, text + sizeof text, *value);
-  return std::string(text, result.ptr);
-}
+std::string Field(const std::optional<double>& value) { return value ? FormatDouble(*value) : ""; }
 
 template <typename Int>
 std::string Field(const std::optional<Int>& value) {
