@@ -123,7 +123,6 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   }
   std::array<Tally, 3> byKind{};
   Tally all;
-  std::array<std::int64_t, 3> count{};
   for (std::int32_t k = 0; k < n; ++k) {
     const Trader played = k < static_cast<std::int32_t>(_traders.size()) ? _traders[k] : Trader{};
     for (Tally* tally : {&byKind[static_cast<int>(kinds[k])], &all}) {
@@ -137,7 +136,6 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
         tally->laterGames += played.games - 1;
       }
     }
-    ++count[static_cast<int>(kinds[k])];
   }
   std::vector<NetworkMeasures> rows;
   for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
@@ -146,8 +144,11 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   NetworkMeasures whole = all.Row("all");
   // Every trader's partners count each edge from both of its ends.
   whole.pairs = all.partners / 2;
+  // Two pure buyers, or two pure sellers, cannot trade.
   auto pairsOf = [](std::int64_t m) { return m * (m - 1) / 2; };
-  const std::int64_t possible = pairsOf(n) - pairsOf(count[0]) - pairsOf(count[1]);
+  auto among = [&](TraderKind kind) { return pairsOf(byKind[static_cast<int>(kind)].traders); };
+  const std::int64_t possible =
+      pairsOf(n) - among(TraderKind::kPureBuyer) - among(TraderKind::kPureSeller);
   if (possible > 0) whole.density = static_cast<double>(*whole.pairs) / static_cast<double>(possible);
   std::int32_t components = 0;
   std::int32_t largest = 0;
