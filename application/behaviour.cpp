@@ -199,11 +199,6 @@ namespace {
 
 constexpr int kShownMoves = 10;
 
-const char* KindOf(xchTradeBot& bot) {
-  if (!bot.IsSeller()) return "PureBuyer";
-  return bot.IsBuyer() ? "BuyerSeller" : "PureSeller";
-}
-
 }  // namespace
 
 std::string StrategiesHeader() {
@@ -211,7 +206,7 @@ std::string StrategiesHeader() {
 }
 
 std::string TraderColumns(xchTradeBot& bot, const Behaviour& minimal) {
-  return TraderName(&bot) + ',' + KindOf(bot) + ',' + std::to_string(minimal.states.size()) + ',' +
+  return TraderName(&bot) + ',' + KindName(KindOf(bot)) + ',' + std::to_string(minimal.states.size()) + ',' +
          NameOf(minimal);
 }
 

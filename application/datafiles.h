@@ -59,6 +59,15 @@ class DataFile {
 // its brackets ("PureBuyer 3"), as a CSV field.
 std::string TraderName(xchTradeBot* bot);
 
+// The kinds of trader, in the order of the populations.
+enum class TraderKind : std::uint8_t { kPureBuyer, kPureSeller, kBuyerSeller };
+// The bot's kind, from its quotas (as its name gives it). REQUIRES: bot
+// initialised.
+TraderKind KindOf(xchTradeBot& bot);
+// The kind as the data files write it: "PureBuyer", "PureSeller",
+// "BuyerSeller".
+const char* KindName(TraderKind kind);
+
 // The metrics file's header line.
 std::string MetricsHeader();
 // The metrics rows of generation (1-based): one per line of the summary.

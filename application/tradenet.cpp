@@ -58,8 +58,6 @@ void TradeNetwork::_Join(std::int32_t a, std::int32_t b) {
 
 namespace {
 
-constexpr std::array<const char*, 3> kKindNames = {"PureBuyer", "PureSeller", "BuyerSeller"};
-
 // What the rows add up, per trader.
 struct TraderFigures {
   std::int32_t partners = 0;
@@ -139,7 +137,7 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   }
   std::vector<NetworkMeasures> rows;
   for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
-    if (byKind[kind].traders > 0) rows.push_back(byKind[kind].Row(kKindNames[kind]));
+    if (byKind[kind].traders > 0) rows.push_back(byKind[kind].Row(KindName(static_cast<TraderKind>(kind))));
   }
   NetworkMeasures whole = all.Row("all");
   // Every trader's partners count each edge from both of its ends.
@@ -168,10 +166,7 @@ std::vector<TraderKind> TraderKinds(evoList& traders) {
   std::vector<TraderKind> kinds;
   traders.First();
   while (evoObject* t = traders.Next()) {
-    auto* bot = static_cast<xchTradeBot*>(t);
-    kinds.push_back(bot->IsSeller() == 0   ? TraderKind::kPureBuyer
-                    : bot->IsBuyer() == 0  ? TraderKind::kPureSeller
-                                           : TraderKind::kBuyerSeller);
+    kinds.push_back(KindOf(*static_cast<xchTradeBot*>(t)));
   }
   return kinds;
 }

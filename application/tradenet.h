@@ -21,9 +21,6 @@
 
 class evoList;
 
-// The kinds of trader, in the order of the populations.
-enum class TraderKind : std::uint8_t { kPureBuyer, kPureSeller, kBuyerSeller };
-
 // One row of the network metrics file. An empty optional is an empty field:
 // a mean or share over no traders, no trading traders or no games; the
 // whole-network fields are empty in a kind's row.
