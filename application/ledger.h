@@ -43,7 +43,7 @@ class LedgerObserver : public RunObserver, public BookingSink {
 
  private:
   // Writes and flushes the rows gathered. False as DataFile::Flush.
-  bool _WriteOut(std::string* error);
+  bool _WriteRows(std::string* error);
   // trader's name, made once a generation. REQUIRES: _names sized to the
   // generation's traders.
   const std::string& _Name(xchTradeBot* trader);

@@ -200,8 +200,7 @@ std::string NetworkMetricsRows(std::int32_t generation, const std::vector<Networ
 }
 
 bool NetworkMetricsObserver::OnStart(xchSimulation&, std::string* error) {
-  File().Write(NetworkMetricsHeader());
-  return File().Flush(error);
+  return WriteOut(NetworkMetricsHeader(), error);
 }
 
 void NetworkMetricsObserver::Book(const Booking& booking) {
@@ -212,7 +211,8 @@ void NetworkMetricsObserver::Book(const Booking& booking) {
 
 bool NetworkMetricsObserver::OnGeneration(xchSimulation& simulation, std::int32_t generation,
                                           std::string* error) {
-  File().Write(NetworkMetricsRows(generation, _network.Measure(TraderKinds(simulation.TraderList()))));
+  const std::string rows =
+      NetworkMetricsRows(generation, _network.Measure(TraderKinds(simulation.TraderList())));
   _network.Clear();
-  return File().Flush(error);
+  return WriteOut(rows, error);
 }
