@@ -337,7 +337,9 @@ std::vector<Booked> ReadLedger(const std::string& text) {
       EXPECT_EQ(b.event, "wallflower") << lines[i];
       EXPECT_EQ(b.role + b.partner + b.move + b.partnerMove, "") << lines[i];
     }
-    if (b.event != "wallflower") EXPECT_NE(b.partner, "") << lines[i];
+    if (b.event != "wallflower") {
+      EXPECT_NE(b.partner, "") << lines[i];
+    }
     if (!rows.empty()) {
       const Booked& a = rows.back();
       EXPECT_LE(std::make_pair(a.generation, a.cycle), std::make_pair(b.generation, b.cycle)) << lines[i];
