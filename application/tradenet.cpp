@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "application/csv.h"
 #include "application/xchbot.h"
-#include "foundation/list.h"
 
 void TradeNetwork::Clear() {
   _traders.clear();
@@ -162,11 +162,15 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   return rows;
 }
 
-std::vector<TraderKind> TraderKinds(evoList& traders) {
+std::vector<TraderKind> PopulationKinds(const std::vector<KindSummary>& summary) {
+  constexpr TraderKind kKinds[] = {TraderKind::kPureBuyer, TraderKind::kPureSeller,
+                                   TraderKind::kBuyerSeller};
   std::vector<TraderKind> kinds;
-  traders.First();
-  while (evoObject* t = traders.Next()) {
-    kinds.push_back(KindOf(*static_cast<xchTradeBot*>(t)));
+  for (const KindSummary& line : summary) {
+    for (TraderKind kind : kKinds) {
+      if (std::strcmp(line.kind, KindName(kind)) != 0) continue;
+      kinds.insert(kinds.end(), static_cast<std::size_t>(line.traders), kind);
+    }
   }
   return kinds;
 }
@@ -212,7 +216,7 @@ void NetworkMetricsObserver::Book(const Booking& booking) {
 bool NetworkMetricsObserver::OnGeneration(xchSimulation& simulation, std::int32_t generation,
                                           std::string* error) {
   const std::string rows =
-      NetworkMetricsRows(generation, _network.Measure(TraderKinds(simulation.TraderList())));
+      NetworkMetricsRows(generation, _network.Measure(PopulationKinds(simulation.Summary())));
   _network.Clear();
   return WriteOut(rows, error);
 }

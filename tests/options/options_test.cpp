@@ -702,6 +702,24 @@ TEST_F(XchTest, NetworkMeasuresOfKnownMarkets) {
   }
 }
 
+// A quota of 0 names the traders by their quotas, not by their population
+// (here two of them "PureSeller 2"); the network measures' kind rows stay
+// those of the populations, as the metrics'.
+TEST_F(XchTest, NetworkMeasuresKeepTheKindsOfThePopulations) {
+  Write(dir / "xch.ini", "GMax=2\nIMax=2\nBuyerQuota=0\n");
+  const Result r = Run("--metrics m.csv --network-metrics x.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_THAT(r.out, testing::HasSubstr("[PureSeller 2]"));
+  const std::vector<std::string> metrics = Lines(Read(dir / "m.csv"));
+  const std::vector<std::string> measures = Lines(Read(dir / "x.csv"));
+  ASSERT_EQ(measures.size(), metrics.size());
+  for (std::size_t i = 1; i < measures.size(); ++i) {
+    const std::vector<std::string> m = Fields(metrics[i]);
+    const std::vector<std::string> f = Fields(measures[i]);
+    EXPECT_EQ(f[0] + ',' + f[1] + ',' + f[2], m[0] + ',' + m[1] + ',' + m[2]) << measures[i];
+  }
+}
+
 TEST_F(XchTest, WriteErrorsFail) {
   Write(dir / "xch.ini", "GMax=2\nIMax=2\n");
   Result report = Run("", ">/dev/full 2>err");
