@@ -305,9 +305,10 @@ struct Booked {
   float payoff = 0.0f;
 };
 
-// The shortest text that reads back as the same float, as the data files
-// write reals.
-std::string Real(float value) {
+// The shortest text that reads back as the same float (or double), as the
+// data files write reals.
+template <typename Value>
+std::string Real(Value value) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
@@ -476,8 +477,7 @@ void ExpectShare(const std::string& field, double part, double whole, const std:
   }
   const double value = std::strtod(field.c_str(), nullptr);
   EXPECT_DOUBLE_EQ(value, part / whole) << row;
-  char text[32];
-  EXPECT_EQ(std::string(text, std::to_chars(text, text + sizeof text, value).ptr), field) << row;
+  EXPECT_EQ(Real(value), field) << row;
 }
 
 // The network measures of every generation, derived from the ledger's games
