@@ -1,7 +1,6 @@
 #include "application/ledger.h"
 
-#include <charconv>
-
+#include "application/csv.h"
 #include "application/datafiles.h"
 #include "application/xchbot.h"
 
@@ -41,9 +40,7 @@ void AppendLedgerRow(std::string_view when, const Booking& booking, std::string_
       row += ",,,wallflower,,,";
       break;
   }
-  // As FormatReal, without a string of its own: a ledger has many rows.
-  char payoff[32];
-  row.append(payoff, std::to_chars(payoff, payoff + sizeof payoff, booking.payoff).ptr);
+  AppendReal(booking.payoff, &row);
   row += '\n';
 }
 
