@@ -1,6 +1,6 @@
 // The data files of a run: per-generation metrics, written as the run goes,
 // and the last generation's partner records and strategies, written when it
-// completes.
+// completes; and a trader's name and kind as every data file writes them.
 //
 // A data file is created (or emptied) before the run starts, so that a name
 // that cannot be created stops the program before any work. Every write is
