@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "application/csv.h"
+#include "application/datafiles.h"
 #include "application/xchbot.h"
 #include "programs/fsm.h"
 
@@ -199,11 +199,6 @@ namespace {
 
 constexpr int kShownMoves = 10;
 
-const char* KindOf(xchTradeBot& bot) {
-  if (!bot.IsSeller()) return "PureBuyer";
-  return bot.IsBuyer() ? "BuyerSeller" : "PureSeller";
-}
-
 }  // namespace
 
 std::string StrategiesHeader() {
@@ -211,11 +206,7 @@ std::string StrategiesHeader() {
 }
 
 std::string TraderColumns(xchTradeBot& bot, const Behaviour& minimal) {
-  std::string name = bot.GetName();
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-    name = name.substr(1, name.size() - 2);
-  }
-  return CsvField(name) + ',' + KindOf(bot) + ',' + std::to_string(minimal.states.size()) + ',' +
+  return TraderName(&bot) + ',' + KindName(KindOf(bot)) + ',' + std::to_string(minimal.states.size()) + ',' +
          NameOf(minimal);
 }
 

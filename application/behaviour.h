@@ -94,7 +94,7 @@ std::string MovesAgainst(const Behaviour& trader, const Behaviour& partner, int 
 std::string MachineText(const Behaviour& b);
 
 // The columns a bot's rows in the strategies and the traits file share,
-// without a line end: its name without brackets, its kind (PureBuyer,
+// without a line end: its name (TraderName), its kind (PureBuyer,
 // PureSeller, BuyerSeller, from its quotas as in its name), the number of
 // states of its minimal machine and that machine's name. REQUIRES: bot
 // initialised, minimal = Minimal(BehaviourOf(MachineOf(bot))).

@@ -202,9 +202,7 @@ std::string BehaviourMoves(const Behaviour& b) {
 TraderMachine RandomMachine(std::mt19937& rng, int maxBits) {
   const int m = static_cast<int>(rng() % (maxBits + 1));
   const int s = static_cast<int>(rng() % (maxBits - m + 1));
-  TraderMachine t{static_cast<std::int16_t>(m), static_cast<std::int16_t>(s), {}};
-  for (int i = 0; i < 1 << (m + s); ++i) t.table.push_back(static_cast<signed char>(rng()));
-  return t;
+  return RandomMachineOf(rng, m, s);
 }
 
 TEST(BehaviourTest, RandomMachinesAgreeWithBruteForce) {

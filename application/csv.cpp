@@ -13,11 +13,16 @@ std::string CsvField(std::string_view text) {
   return quoted;
 }
 
-std::string FormatReal(float value) {
-  char text[32];
+void AppendReal(float value, std::string* text) {
+  char digits[32];
   // Without a format, to_chars gives the shortest text that round-trips.
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  text->append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+std::string FormatReal(float value) {
+  std::string text;
+  AppendReal(value, &text);
+  return text;
 }
 
 std::string FormatDouble(double value) {

@@ -12,6 +12,9 @@ std::string CsvField(std::string_view text);
 // The shortest decimal text that reads back as the same 32-bit float
 // ("0.1", "-2", "1e-05", "inf").
 std::string FormatReal(float value);
+// Appends FormatReal(value) to *text, with no string of its own between:
+// for files of many rows.
+void AppendReal(float value, std::string* text);
 
 // The shortest decimal text that reads back as the same double
 // ("0.5078125", "1", "1.0842021724855044e-19").

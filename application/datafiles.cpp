@@ -101,6 +101,23 @@ std::string TraderName(xchTradeBot* bot) {
   return CsvField(name);
 }
 
+TraderKind KindOf(xchTradeBot& bot) {
+  if (!bot.IsSeller()) return TraderKind::kPureBuyer;
+  return bot.IsBuyer() ? TraderKind::kBuyerSeller : TraderKind::kPureSeller;
+}
+
+const char* KindName(TraderKind kind) {
+  switch (kind) {
+    case TraderKind::kPureBuyer:
+      return "PureBuyer";
+    case TraderKind::kPureSeller:
+      return "PureSeller";
+    case TraderKind::kBuyerSeller:
+      return "BuyerSeller";
+  }
+  return "";
+}
+
 std::string MetricsRows(std::int32_t generation, const std::vector<KindSummary>& summary) {
   std::string rows;
   for (const KindSummary& line : summary) {

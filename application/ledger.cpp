@@ -1,7 +1,6 @@
 #include "application/ledger.h"
 
-#include <charconv>
-
+#include "application/csv.h"
 #include "application/datafiles.h"
 #include "application/xchbot.h"
 
@@ -41,15 +40,12 @@ void AppendLedgerRow(std::string_view when, const Booking& booking, std::string_
       row += ",,,wallflower,,,";
       break;
   }
-  // As FormatReal, without a string of its own: a ledger has many rows.
-  char payoff[32];
-  row.append(payoff, std::to_chars(payoff, payoff + sizeof payoff, booking.payoff).ptr);
+  AppendReal(booking.payoff, &row);
   row += '\n';
 }
 
 bool LedgerObserver::OnStart(xchSimulation&, std::string* error) {
-  File().Write(LedgerHeader());
-  return File().Flush(error);
+  return WriteOut(LedgerHeader(), error);
 }
 
 const std::string& LedgerObserver::_Name(xchTradeBot* trader) {
@@ -66,20 +62,20 @@ void LedgerObserver::Book(const Booking& booking) {
   AppendLedgerRow(_when, booking, _Name(booking.trader), partner, &_rows);
 }
 
-bool LedgerObserver::_WriteOut(std::string* error) {
-  File().Write(_rows);
+bool LedgerObserver::_WriteRows(std::string* error) {
+  const bool written = WriteOut(_rows, error);
   _rows.clear();
-  return File().Flush(error);
+  return written;
 }
 
 bool LedgerObserver::OnTradeCycle(xchSimulation&, std::int32_t generation, std::int32_t cycle,
                                   std::string* error) {
   _when = LedgerWhen(generation, cycle + 1);
-  return _rows.size() < kChunk || _WriteOut(error);
+  return _rows.size() < kChunk || _WriteRows(error);
 }
 
 bool LedgerObserver::OnGeneration(xchSimulation&, std::int32_t generation, std::string* error) {
   _when = LedgerWhen(generation + 1, 1);
   _names.clear();
-  return _WriteOut(error);
+  return _WriteRows(error);
 }

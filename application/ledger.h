@@ -5,9 +5,10 @@
 //
 // A ledger grows with traders x trade cycles x generations. Its rows gather
 // in memory and go to the file, flushed, at the end of every generation, or
-// at the end of a trade cycle once they fill a chunk: the file always ends
-// with a whole row, even when a failed check ends the run (without flushing
-// what the file holds unflushed).
+// at the end of a trade cycle once they fill a chunk. Each write of rows is
+// flushed at once, so the file always ends with a whole row, even when a
+// failed check ends the run without flushing any buffer (the rows gathered
+// since the last write are then lost).
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,7 @@ class LedgerObserver : public RunObserver, public BookingSink {
 
  private:
   // Writes and flushes the rows gathered. False as DataFile::Flush.
-  bool _WriteOut(std::string* error);
+  bool _WriteRows(std::string* error);
   // trader's name, made once a generation. REQUIRES: _names sized to the
   // generation's traders.
   const std::string& _Name(xchTradeBot* trader);

@@ -15,6 +15,11 @@ bool RunObserver::OnGeneration(xchSimulation&, std::int32_t, std::string*) { ret
 
 bool RunObserver::OnEnd(xchSimulation&, std::string* error) { return _file.Close(error); }
 
+bool RunObserver::WriteOut(std::string_view text, std::string* error) {
+  _file.Write(text);
+  return _file.Flush(error);
+}
+
 namespace {
 
 // Per-generation metrics, written and flushed generation by generation, so
@@ -22,12 +27,10 @@ namespace {
 class MetricsObserver : public RunObserver {
  public:
   bool OnStart(xchSimulation&, std::string* error) override {
-    File().Write(MetricsHeader());
-    return File().Flush(error);
+    return WriteOut(MetricsHeader(), error);
   }
   bool OnGeneration(xchSimulation& simulation, std::int32_t generation, std::string* error) override {
-    File().Write(MetricsRows(generation, simulation.Summary()));
-    return File().Flush(error);
+    return WriteOut(MetricsRows(generation, simulation.Summary()), error);
   }
 };
 
@@ -52,8 +55,7 @@ class StrategiesObserver : public RunObserver {
 class TraitsObserver : public RunObserver {
  public:
   bool OnStart(xchSimulation&, std::string* error) override {
-    File().Write(TraitsHeader());
-    return File().Flush(error);
+    return WriteOut(TraitsHeader(), error);
   }
   bool OnGeneration(xchSimulation& simulation, std::int32_t generation,
                     std::string* error) override {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "application/datafiles.h"
@@ -57,6 +58,8 @@ class RunObserver {
 
  protected:
   DataFile& File() { return _file; }
+  // Appends text to the file and flushes it. False as DataFile::Flush.
+  bool WriteOut(std::string_view text, std::string* error);
 
  private:
   DataFile _file;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "application/behaviour.h"
 #include "application/xchbot.h"
 #include "application/xchsim.h"
 #include "evolution/gtype.h"
@@ -50,6 +51,15 @@ inline evoHapGType* RandomGenome(std::mt19937& rng) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(xchTradeBot::FSMSize()));
   for (unsigned char& b : bytes) b = static_cast<unsigned char>(rng());
   return Genome(bytes);
+}
+
+// A machine of FsmMemory m and state bits s with random table entries,
+// their bytes sign-extended as a genome gives them: one draw per entry.
+template <typename Rng>
+TraderMachine RandomMachineOf(Rng& rng, int m, int s) {
+  TraderMachine t{static_cast<std::int16_t>(m), static_cast<std::int16_t>(s), {}};
+  for (int i = 0; i < 1 << (m + s); ++i) t.table.push_back(static_cast<signed char>(rng()));
+  return t;
 }
 
 // A data file's header and one row per trader of three traders of known

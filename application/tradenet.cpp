@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cstring>
 
+#include "application/csv.h"
 #include "application/xchbot.h"
-#include "foundation/list.h"
 
 void TradeNetwork::Clear() {
   _traders.clear();
@@ -57,8 +57,6 @@ void TradeNetwork::_Join(std::int32_t a, std::int32_t b) {
 }
 
 namespace {
-
-constexpr std::array<const char*, 3> kKindNames = {"PureBuyer", "PureSeller", "BuyerSeller"};
 
 // What the rows add up, per trader.
 struct TraderFigures {
@@ -123,7 +121,6 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   }
   std::array<Tally, 3> byKind{};
   Tally all;
-  std::array<std::int64_t, 3> count{};
   for (std::int32_t k = 0; k < n; ++k) {
     const Trader played = k < static_cast<std::int32_t>(_traders.size()) ? _traders[k] : Trader{};
     for (Tally* tally : {&byKind[static_cast<int>(kinds[k])], &all}) {
@@ -137,17 +134,19 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
         tally->laterGames += played.games - 1;
       }
     }
-    ++count[static_cast<int>(kinds[k])];
   }
   std::vector<NetworkMeasures> rows;
   for (std::size_t kind = 0; kind < byKind.size(); ++kind) {
-    if (byKind[kind].traders > 0) rows.push_back(byKind[kind].Row(kKindNames[kind]));
+    if (byKind[kind].traders > 0) rows.push_back(byKind[kind].Row(KindName(static_cast<TraderKind>(kind))));
   }
   NetworkMeasures whole = all.Row("all");
   // Every trader's partners count each edge from both of its ends.
   whole.pairs = all.partners / 2;
+  // Two pure buyers, or two pure sellers, cannot trade.
   auto pairsOf = [](std::int64_t m) { return m * (m - 1) / 2; };
-  const std::int64_t possible = pairsOf(n) - pairsOf(count[0]) - pairsOf(count[1]);
+  auto among = [&](TraderKind kind) { return pairsOf(byKind[static_cast<int>(kind)].traders); };
+  const std::int64_t possible =
+      pairsOf(n) - among(TraderKind::kPureBuyer) - among(TraderKind::kPureSeller);
   if (possible > 0) whole.density = static_cast<double>(*whole.pairs) / static_cast<double>(possible);
   std::int32_t components = 0;
   std::int32_t largest = 0;
@@ -163,14 +162,15 @@ std::vector<NetworkMeasures> TradeNetwork::Measure(const std::vector<TraderKind>
   return rows;
 }
 
-std::vector<TraderKind> TraderKinds(evoList& traders) {
+std::vector<TraderKind> PopulationKinds(const std::vector<KindSummary>& summary) {
+  constexpr TraderKind kKinds[] = {TraderKind::kPureBuyer, TraderKind::kPureSeller,
+                                   TraderKind::kBuyerSeller};
   std::vector<TraderKind> kinds;
-  traders.First();
-  while (evoObject* t = traders.Next()) {
-    auto* bot = static_cast<xchTradeBot*>(t);
-    kinds.push_back(bot->IsSeller() == 0   ? TraderKind::kPureBuyer
-                    : bot->IsBuyer() == 0  ? TraderKind::kPureSeller
-                                           : TraderKind::kBuyerSeller);
+  for (const KindSummary& line : summary) {
+    for (TraderKind kind : kKinds) {
+      if (std::strcmp(line.kind, KindName(kind)) != 0) continue;
+      kinds.insert(kinds.end(), static_cast<std::size_t>(line.traders), kind);
+    }
   }
   return kinds;
 }
@@ -183,12 +183,7 @@ std::string NetworkMetricsHeader() {
 namespace {
 
 // The shortest text that reads back as the same double; empty for none.
-std::string Field(const std::optional<double>& value) {
-  if (!value) return "";
-  char text[32];
-  auto result = std::to_chars(text, text + sizeof text, *value);
-  return std::string(text, result.ptr);
-}
+std::string Field(const std::optional<double>& value) { return value ? FormatDouble(*value) : ""; }
 
 template <typename Int>
 std::string Field(const std::optional<Int>& value) {
@@ -209,8 +204,7 @@ std::string NetworkMetricsRows(std::int32_t generation, const std::vector<Networ
 }
 
 bool NetworkMetricsObserver::OnStart(xchSimulation&, std::string* error) {
-  File().Write(NetworkMetricsHeader());
-  return File().Flush(error);
+  return WriteOut(NetworkMetricsHeader(), error);
 }
 
 void NetworkMetricsObserver::Book(const Booking& booking) {
@@ -221,7 +215,8 @@ void NetworkMetricsObserver::Book(const Booking& booking) {
 
 bool NetworkMetricsObserver::OnGeneration(xchSimulation& simulation, std::int32_t generation,
                                           std::string* error) {
-  File().Write(NetworkMetricsRows(generation, _network.Measure(TraderKinds(simulation.TraderList()))));
+  const std::string rows =
+      NetworkMetricsRows(generation, _network.Measure(PopulationKinds(simulation.Summary())));
   _network.Clear();
-  return File().Flush(error);
+  return WriteOut(rows, error);
 }

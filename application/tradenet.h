@@ -19,11 +19,6 @@
 #include "application/observer.h"
 #include "application/xchsim.h"
 
-class evoList;
-
-// The kinds of trader, in the order of the populations.
-enum class TraderKind : std::uint8_t { kPureBuyer, kPureSeller, kBuyerSeller };
-
 // One row of the network metrics file. An empty optional is an empty field:
 // a mean or share over no traders, no trading traders or no games; the
 // whole-network fields are empty in a kind's row.
@@ -82,8 +77,11 @@ class TradeNetwork {
   std::vector<std::int32_t> _size;    // of a root's component
 };
 
-// The trader kinds of the traders in list order.
-std::vector<TraderKind> TraderKinds(evoList& traders);
+// The kinds of a generation's traders in list order, by population, from
+// its score summary: the list holds the populations one after another, as
+// the summary counts them. A quota of 0 or less names a trader by its
+// quotas instead, so its name may give another kind.
+std::vector<TraderKind> PopulationKinds(const std::vector<KindSummary>& summary);
 
 // The network metrics file's header line.
 std::string NetworkMetricsHeader();

@@ -190,22 +190,15 @@ bool ExpectProportion(double p, int hits, int n, const std::string& what) {
   return sd > 0.0 && n >= 1000;
 }
 
-// Random machines of up to 64 entries, their bytes sign-extended as a genome
-// gives them, and one of the largest genome.
-TraderMachine RandomMachine(std::mt19937_64& rng, int m, int s) {
-  TraderMachine t{static_cast<std::int16_t>(m), static_cast<std::int16_t>(s), {}};
-  for (int i = 0; i < 1 << (m + s); ++i) t.table.push_back(static_cast<signed char>(rng()));
-  return t;
-}
-
 TEST(TraitsTest, ExactProfilesAgreeWithMonteCarloOnRandomMachines) {
   std::mt19937_64 rng(16);
   constexpr int kSamples = 20000;
   int nontrivial = 0;
+  // Random machines of up to 64 entries, and last one of the largest genome.
   for (int n = 0; n <= 40; ++n) {
     const int m = n == 40 ? 1 : static_cast<int>(rng() % 4);
     const int s = n == 40 ? 10 : static_cast<int>(rng() % 4);
-    const Behaviour full = BehaviourOf(RandomMachine(rng, m, s));
+    const Behaviour full = BehaviourOf(RandomMachineOf(rng, m, s));
     const Behaviour minimal = Minimal(full);
     SCOPED_TRACE(MachineText(minimal));
     const Traits traits = TraitsOf(full);

@@ -4,11 +4,13 @@
  *
  *   xch-standin --version
  *   xch-standin [--metrics F] [--network F] [--strategies F] [--OPTION F.csv]...
- *               [--no-trader-report] [--set KEY=VALUE]...
+ *               [--no-trader-report] [--set KEY=VALUE]... [--config F]
  *
  * Each data file named is a copy of the file of the same name in
  * $XCH_STANDIN_TEMPLATES (written by a real small run; "a,b\n1,2\n" where
- * there is none); standard output gets report.txt from there. Before it ends it burns $XCH_STANDIN_CPU_MS
+ * there is none); standard output gets report.txt from there. --set and
+ * --config are taken and ignored (the configuration file is only read by
+ * xch, never written). Before it ends it burns $XCH_STANDIN_CPU_MS
  * milliseconds of CPU time (default 0), and appends its own CPU time in
  * microseconds (user + system, from its exec on) as a line to
  * $XCH_STANDIN_RUSAGE, if set, so that a benchmark can tell the sweep's CPU
@@ -67,7 +69,9 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--no-trader-report")) continue;
     if (!strncmp(argv[i], "--", 2) && i + 1 < argc) {
-      if (strcmp(argv[i], "--set") != 0) data_file(templates, argv[i + 1]);
+      if (strcmp(argv[i], "--set") != 0 && strcmp(argv[i], "--config") != 0) {
+        data_file(templates, argv[i + 1]);
+      }
       ++i;
       continue;
     }

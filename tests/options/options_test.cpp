@@ -305,9 +305,10 @@ struct Booked {
   float payoff = 0.0f;
 };
 
-// The shortest text that reads back as the same float, as the data files
-// write reals.
-std::string Real(float value) {
+// The shortest text that reads back as the same float (or double), as the
+// data files write reals.
+template <typename Value>
+std::string Real(Value value) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
@@ -337,7 +338,9 @@ std::vector<Booked> ReadLedger(const std::string& text) {
       EXPECT_EQ(b.event, "wallflower") << lines[i];
       EXPECT_EQ(b.role + b.partner + b.move + b.partnerMove, "") << lines[i];
     }
-    if (b.event != "wallflower") EXPECT_NE(b.partner, "") << lines[i];
+    if (b.event != "wallflower") {
+      EXPECT_NE(b.partner, "") << lines[i];
+    }
     if (!rows.empty()) {
       const Booked& a = rows.back();
       EXPECT_LE(std::make_pair(a.generation, a.cycle), std::make_pair(b.generation, b.cycle)) << lines[i];
@@ -474,8 +477,7 @@ void ExpectShare(const std::string& field, double part, double whole, const std:
   }
   const double value = std::strtod(field.c_str(), nullptr);
   EXPECT_DOUBLE_EQ(value, part / whole) << row;
-  char text[32];
-  EXPECT_EQ(std::string(text, std::to_chars(text, text + sizeof text, value).ptr), field) << row;
+  EXPECT_EQ(Real(value), field) << row;
 }
 
 // The network measures of every generation, derived from the ledger's games
@@ -697,6 +699,24 @@ TEST_F(XchTest, NetworkMeasuresOfKnownMarkets) {
     const std::string measures = Read(dir / "x.csv");
     EXPECT_EQ(measures.substr(measures.find('\n') + 1), c.rows);
     ExpectLedgerAndNetworkAgree(dir, r.out);
+  }
+}
+
+// A quota of 0 names the traders by their quotas, not by their population
+// (here two of them "PureSeller 2"); the network measures' kind rows stay
+// those of the populations, as the metrics'.
+TEST_F(XchTest, NetworkMeasuresKeepTheKindsOfThePopulations) {
+  Write(dir / "xch.ini", "GMax=2\nIMax=2\nBuyerQuota=0\n");
+  const Result r = Run("--metrics m.csv --network-metrics x.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_THAT(r.out, testing::HasSubstr("[PureSeller 2]"));
+  const std::vector<std::string> metrics = Lines(Read(dir / "m.csv"));
+  const std::vector<std::string> measures = Lines(Read(dir / "x.csv"));
+  ASSERT_EQ(measures.size(), metrics.size());
+  for (std::size_t i = 1; i < measures.size(); ++i) {
+    const std::vector<std::string> m = Fields(metrics[i]);
+    const std::vector<std::string> f = Fields(measures[i]);
+    EXPECT_EQ(f[0] + ',' + f[1] + ',' + f[2], m[0] + ',' + m[1] + ',' + m[2]) << measures[i];
   }
 }
 
