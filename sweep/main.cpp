@@ -34,6 +34,11 @@ int Usage(const std::string& message) {
   return 2;
 }
 
+// "1 seed", "8 seeds".
+std::string Counted(long long count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // "I/K" with 1 <= I <= K.
 bool ParseShard(const std::string& text, int* index, int* count) {
   const std::size_t slash = text.find('/');
@@ -56,10 +61,14 @@ int Plan(const std::string& studyFile, const std::string& dir) {
     // failed write is the machine's.
     return error.starts_with("cannot ") ? 1 : 2;
   }
-  std::printf(unchanged ? "%s already holds this study: %lld runs, nothing changed\n"
-                        : "%s: planned %lld runs (%lld points, %zu seeds each)\n",
-              dir.c_str(), static_cast<long long>(study.RunCount()),
-              static_cast<long long>(study.PointCount()), study.seeds.size());
+  const std::string runs = Counted(study.RunCount(), "run");
+  if (unchanged) {
+    std::printf("%s already holds this study: %s, nothing changed\n", dir.c_str(), runs.c_str());
+  } else {
+    std::printf("%s: planned %s (%s, %s each)\n", dir.c_str(), runs.c_str(),
+                Counted(study.PointCount(), "point").c_str(),
+                Counted(static_cast<long long>(study.seeds.size()), "seed").c_str());
+  }
   return 0;
 }
 
