@@ -12,31 +12,6 @@ namespace plots {
 
 namespace {
 
-struct FamilyRow {
-  int point;
-  std::string kind, family;
-  long long traders;
-  double share;
-};
-
-std::vector<FamilyRow> ReadFamilies(const std::filesystem::path& path, const Plan& plan) {
-  const Table table = LoadTable(path);
-  const std::size_t point = table.Column("point"), kind = table.Column("kind"),
-                    family = table.Column("family"), traders = table.Column("traders"),
-                    share = table.Column("share");
-  std::vector<FamilyRow> rows;
-  for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
-    const int number = PointNumber(plan, table, i, point);
-    const std::string& kindName = KindField(table, i, kind, false);
-    if (table.csv.rows[i][family].empty()) throw PlotError(table.Where(i) + ": no family");
-    const std::string value = RealOrEmpty(table, i, share);
-    if (value.empty()) throw PlotError(table.Where(i) + ": no share");
-    rows.push_back({number, kindName, table.csv.rows[i][family], WholeNumber(table, i, traders),
-                    std::stod(value)});
-  }
-  return rows;
-}
-
 // The families of the named behaviours, as the traits file writes them.
 const std::map<std::string, std::string>& NamedFamilies() {
   static const std::map<std::string, std::string> kFamilies = {
@@ -48,10 +23,10 @@ const std::map<std::string, std::string>& NamedFamilies() {
 
 // The kind's most frequent families over all points, by traders, ties by
 // their text.
-std::vector<std::string> Leading(const std::vector<FamilyRow>& rows, const std::string& kind) {
+std::vector<std::string> Leading(const std::vector<CensusRow>& rows, const std::string& kind) {
   std::map<std::string, long long> traders;
-  for (const FamilyRow& row : rows) {
-    if (row.kind == kind) traders[row.family] += row.traders;
+  for (const CensusRow& row : rows) {
+    if (row.kind == kind) traders[row.label] += row.traders;
   }
   std::vector<std::pair<std::string, long long>> order(traders.begin(), traders.end());
   std::stable_sort(order.begin(), order.end(),
@@ -63,7 +38,7 @@ std::vector<std::string> Leading(const std::vector<FamilyRow>& rows, const std::
   return leading;
 }
 
-void DrawFamilyChart(Drawing* drawing, const Plan& plan, const std::vector<FamilyRow>& rows,
+void DrawFamilyChart(Drawing* drawing, const Plan& plan, const std::vector<CensusRow>& rows,
                      const std::string& kind) {
   const std::vector<std::string> leading = Leading(rows, kind);
   StackedBars chart;
@@ -88,11 +63,11 @@ void DrawFamilyChart(Drawing* drawing, const Plan& plan, const std::vector<Famil
   for (const Point& point : plan.points) {
     std::vector<double> shares(chart.segments.size(), 0.0);
     bool listed = false;
-    for (const FamilyRow& row : rows) {
+    for (const CensusRow& row : rows) {
       if (row.point != point.number || row.kind != kind) continue;
       listed = true;
-      const auto at = std::find(leading.begin(), leading.end(), row.family) - leading.begin();
-      shares[static_cast<std::size_t>(at)] += row.share;
+      const auto at = std::find(leading.begin(), leading.end(), row.label) - leading.begin();
+      shares[static_cast<std::size_t>(at)] += std::stod(row.share);
     }
     if (!listed) continue;
     Bar bar{&point, {}};
@@ -105,13 +80,8 @@ void DrawFamilyChart(Drawing* drawing, const Plan& plan, const std::vector<Famil
 }  // namespace
 
 void DrawFamilyCharts(Drawing* drawing, const Plan& plan, const std::filesystem::path& families) {
-  const std::vector<FamilyRow> rows = ReadFamilies(families, plan);
-  for (const char* kind : kKinds) {
-    if (std::none_of(rows.begin(), rows.end(), [&](const FamilyRow& r) { return r.kind == kind; })) {
-      continue;
-    }
-    DrawFamilyChart(drawing, plan, rows, kind);
-  }
+  const std::vector<CensusRow> rows = ReadCensusTable(families, plan, "family");
+  for (const std::string& kind : KindsOf(rows)) DrawFamilyChart(drawing, plan, rows, kind);
 }
 
 }  // namespace plots

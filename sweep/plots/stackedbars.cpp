@@ -53,4 +53,33 @@ void DrawStackedBars(Drawing* drawing, const Plan& plan, const StackedBars& char
   drawing->AddChart(name, gp.str(), data.str());
 }
 
+std::vector<CensusRow> ReadCensusTable(const std::filesystem::path& path, const Plan& plan,
+                                       const std::string& labelColumn) {
+  const Table table = LoadTable(path);
+  const std::size_t point = table.Column("point"), kind = table.Column("kind"),
+                    label = table.Column(labelColumn), traders = table.Column("traders"),
+                    share = table.Column("share");
+  std::vector<CensusRow> rows;
+  for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
+    const int number = PointNumber(plan, table, i, point);
+    const std::string& kindName = KindField(table, i, kind, false);
+    if (table.csv.rows[i][label].empty()) throw PlotError(table.Where(i) + ": no " + labelColumn);
+    const long long count = WholeNumber(table, i, traders);
+    const std::string value = RealOrEmpty(table, i, share);
+    if (value.empty()) throw PlotError(table.Where(i) + ": no share");
+    rows.push_back({number, kindName, table.csv.rows[i][label], count, value});
+  }
+  return rows;
+}
+
+std::vector<std::string> KindsOf(const std::vector<CensusRow>& rows) {
+  std::vector<std::string> kinds;
+  for (const char* kind : kKinds) {
+    if (std::any_of(rows.begin(), rows.end(), [&](const CensusRow& r) { return r.kind == kind; })) {
+      kinds.push_back(kind);
+    }
+  }
+  return kinds;
+}
+
 }  // namespace plots

@@ -36,4 +36,24 @@ struct StackedBars {
 void DrawStackedBars(Drawing* drawing, const Plan& plan, const StackedBars& chart,
                      const std::vector<Bar>& bars);
 
+// One row of a census table (strategies.csv, families.csv): the traders of
+// a point and kind that share one label, and their share of the kind.
+struct CensusRow {
+  int point;
+  std::string kind;
+  std::string label;  // the row's behaviour or family
+  long long traders;
+  std::string share;  // as the table writes it
+};
+
+// The rows of a census table whose labels stand in labelColumn
+// ("behaviour", "family"). Throws a PlotError naming the file and line of a
+// row without its point, kind, label, traders or share.
+std::vector<CensusRow> ReadCensusTable(const std::filesystem::path& path, const Plan& plan,
+                                       const std::string& labelColumn);
+
+// The kinds that have rows, in the order of the populations: one chart
+// each.
+std::vector<std::string> KindsOf(const std::vector<CensusRow>& rows);
+
 }  // namespace plots

@@ -12,33 +12,6 @@ namespace plots {
 
 namespace {
 
-// One row of strategies.csv: a behaviour's traders among a point's traders
-// of one kind.
-struct CensusRow {
-  int point;
-  std::string kind;
-  std::string behaviour;  // a name, a machine's text or "other"
-  std::string share;
-};
-
-std::vector<CensusRow> ReadCensus(const std::filesystem::path& path, const Plan& plan) {
-  const Table table = LoadTable(path);
-  const std::size_t point = table.Column("point"), kind = table.Column("kind"),
-                    behaviour = table.Column("behaviour"), traders = table.Column("traders"),
-                    share = table.Column("share");
-  std::vector<CensusRow> rows;
-  for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
-    const int number = PointNumber(plan, table, i, point);
-    const std::string& kindName = KindField(table, i, kind, false);
-    if (table.csv.rows[i][behaviour].empty()) throw PlotError(table.Where(i) + ": no behaviour");
-    WholeNumber(table, i, traders);  // checked; the bars show the shares
-    const std::string value = RealOrEmpty(table, i, share);
-    if (value.empty()) throw PlotError(table.Where(i) + ": no share");
-    rows.push_back({number, kindName, table.csv.rows[i][behaviour], value});
-  }
-  return rows;
-}
-
 // Where a behaviour stands in the stack: the named ones in their fixed
 // order, then the machines, then the rest of them.
 std::size_t Rank(const std::string& behaviour) {
@@ -58,8 +31,8 @@ std::vector<std::string> Segments(const std::vector<CensusRow>& rows, const std:
   std::vector<std::string> segments;
   for (const CensusRow& row : rows) {
     if (row.kind == kind &&
-        std::find(segments.begin(), segments.end(), row.behaviour) == segments.end()) {
-      segments.push_back(row.behaviour);
+        std::find(segments.begin(), segments.end(), row.label) == segments.end()) {
+      segments.push_back(row.label);
     }
   }
   std::stable_sort(segments.begin(), segments.end(),
@@ -93,7 +66,7 @@ void DrawStrategyChart(Drawing* drawing, const Plan& plan, const std::vector<Cen
       if (row.point != point.number || row.kind != kind) continue;
       listed = true;
       bar.shares[static_cast<std::size_t>(
-          std::find(names.begin(), names.end(), row.behaviour) - names.begin())] = row.share;
+          std::find(names.begin(), names.end(), row.label) - names.begin())] = row.share;
     }
     if (listed) bars.push_back(std::move(bar));
   }
@@ -128,13 +101,8 @@ std::string PaleHue(std::size_t i, std::size_t n) {
 }
 
 void DrawStrategyCharts(Drawing* drawing, const Plan& plan, const std::filesystem::path& census) {
-  const std::vector<CensusRow> rows = ReadCensus(census, plan);
-  for (const char* kind : kKinds) {
-    if (std::none_of(rows.begin(), rows.end(), [&](const CensusRow& r) { return r.kind == kind; })) {
-      continue;
-    }
-    DrawStrategyChart(drawing, plan, rows, kind);
-  }
+  const std::vector<CensusRow> rows = ReadCensusTable(census, plan, "behaviour");
+  for (const std::string& kind : KindsOf(rows)) DrawStrategyChart(drawing, plan, rows, kind);
 }
 
 }  // namespace plots
