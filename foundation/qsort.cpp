@@ -9,6 +9,15 @@
 #include <emmintrin.h>
 #endif
 
+// The 512-bit byte-vector form of the ranked sort: compiled for processors
+// with AVX-512 VBMI2 and chosen at run time where the processor has it.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define EVO_WIDE_RANKED_SORT 1
+#include <immintrin.h>
+#define EVO_WIDE_TARGET \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"), always_inline)) inline
+#endif
+
 namespace evo_qsort_detail {
 
 namespace {
@@ -597,6 +606,298 @@ int RankKeys(float* keys, int n, std::uint16_t* items) {
   return 0;
 }
 
+
+// ---- The ranked sort on 512-bit byte vectors
+
+#if defined(EVO_WIDE_RANKED_SORT)
+// GCC 12's 512-bit conversions start from an undefined vector, which its
+// own flow analysis then reports as used uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace {
+
+// Per length s = 8 .. 64: the order a range of s items of one rank takes,
+// as the place each item comes from.
+struct EqualRangeSources {
+  alignas(64) std::uint8_t from[kRankedMax + 1][64];
+  EqualRangeSources() {
+    std::uint16_t order[kRankedMax];
+    for (int s = kRankedMin; s <= kRankedMax; ++s) {
+      for (int k = 0; k < s; ++k) order[k] = static_cast<std::uint16_t>(k);
+      SortWithAllEqual(order, s);
+      for (int k = 0; k < 64; ++k) from[s][k] = static_cast<std::uint8_t>(k < s ? order[k] : k);
+    }
+  }
+};
+
+const EqualRangeSources& EqualSources() {
+  static const EqualRangeSources sources;
+  return sources;
+}
+
+// Lanes [from, to) as a mask, 0 <= from <= to <= 64.
+constexpr std::uint64_t LaneSpan(int from, int to) {
+  const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  return below & ~((std::uint64_t{1} << from) - 1);
+}
+
+EVO_WIDE_TARGET __m512i Lanes() {
+  return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43,
+                         42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21,
+                         20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+EVO_WIDE_TARGET __m512i SetLane(__m512i v, int lane, int value) {
+  return _mm512_mask_set1_epi8(v, std::uint64_t{1} << lane, static_cast<char>(value));
+}
+
+// v with lane x holding lane count - 1 - x of v, x < count (0 < count <= 64).
+EVO_WIDE_TARGET __m512i Reversed(__m512i v, int count, __m512i lanes) {
+  const __m512i from = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(count - 1)), lanes);
+  return _mm512_permutexvar_epi8(_mm512_and_si512(from, _mm512_set1_epi8(63)), v);
+}
+
+// The items as two byte vectors: lane x holds the rank and the list
+// position of the item at place x. Lanes from n on are 0 and never move.
+struct WideItems {
+  __m512i ranks;
+  __m512i positions;
+};
+
+EVO_WIDE_TARGET void Rearrange(WideItems& w, __m512i from) {
+  w.ranks = _mm512_permutexvar_epi8(from, w.ranks);
+  w.positions = _mm512_permutexvar_epi8(from, w.positions);
+}
+
+// The larger-ranked of two (rank, lane) pairs second, without a branch: the
+// median of three is a coin toss for the branch predictor.
+void OrderPair(int& rankA, int& laneA, int& rankB, int& laneB) {
+  const int flip = -static_cast<int>(rankA > rankB);
+  const int ranks = (rankA ^ rankB) & flip;
+  const int lanes = (laneA ^ laneB) & flip;
+  rankA ^= ranks;
+  rankB ^= ranks;
+  laneA ^= lanes;
+  laneB ^= lanes;
+}
+
+// Four lanes of v, or of the 128 lanes of a and b, chosen by the four bytes
+// of which, in one word: one vector step and one move to a register.
+EVO_WIDE_TARGET std::uint32_t FourLanes(__m512i v, std::uint32_t which) {
+  const __m512i picked = _mm512_permutexvar_epi8(_mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int>(which))), v);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(picked)));
+}
+EVO_WIDE_TARGET std::uint32_t FourLanes(__m512i a, __m512i b, std::uint32_t which) {
+  const __m512i picked =
+      _mm512_permutex2var_epi8(a, _mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int>(which))), b);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(picked)));
+}
+
+constexpr int Byte(std::uint32_t word, int k) { return static_cast<int>((word >> (8 * k)) & 0xff); }
+constexpr std::uint32_t Word(int b0, int b1, int b2, int b3) {
+  return static_cast<std::uint32_t>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
+}
+
+// PartitionRanked on the byte vectors, its places as lanes: the median of
+// three, the exchanges of the scans and the pivot's move become one
+// rearrangement of the lanes, worked out from the ranks as they stand and
+// returned (lane x of the result: the lane whose item goes to x; lanes
+// outside [lo, hi) stay); the parts left to partition go to next. The
+// k-th stop of the left scan is the k-th lane of lefts from below, of the
+// right scan the k-th of rights from above; the scans exchange pairs while
+// the left stop lies below the right one, which first fails where the two
+// lists, one read upwards and one downwards, cross.
+// The ranges of more than 7 items pending at one depth of the partitions.
+struct PendingRanges {
+  Range ranges[kRankedMax / 8 + 1];  // disjoint, so at most n / 8
+  int count = 0;
+
+  // Without a branch on the size, which the data decide.
+  void Add(int lo, int hi) {
+    ranges[count] = Range{static_cast<std::uint32_t>(lo | hi << 16)};
+    count += hi - lo > 7;
+  }
+};
+
+EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, int lo, int hi, __m512i lanes) {
+  const int s = hi - lo;
+  const int mid = lo + s / 2;
+  const std::uint64_t range = LaneSpan(lo, hi);
+  const __m512i rankAtLo = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(lo)), w.ranks);
+  if ((_mm512_cmpeq_epi8_mask(w.ranks, rankAtLo) & range) == range) {
+    const __m512i from = _mm512_permutexvar_epi8(_mm512_sub_epi8(lanes, _mm512_set1_epi8(static_cast<char>(lo))),
+                                                 _mm512_load_si512(EqualSources().from[s]));
+    return _mm512_mask_add_epi8(lanes, range, from, _mm512_set1_epi8(static_cast<char>(lo)));
+  }
+  const std::uint32_t ranks = FourLanes(w.ranks, Word(lo, mid, lo + 1, hi - 1));
+  const int movedRank = Byte(ranks, 0);
+  int pivotRank = Byte(ranks, 1), pivotLane = mid;
+  int firstRank = Byte(ranks, 2), firstLane = lo + 1;
+  int lastRank = Byte(ranks, 3), lastLane = hi - 1;
+  OrderPair(firstRank, firstLane, lastRank, lastLane);
+  OrderPair(pivotRank, pivotLane, lastRank, lastLane);
+  OrderPair(firstRank, firstLane, pivotRank, pivotLane);
+
+  // The scans' stops, as lanes after the median of three, which puts the
+  // item of lo at mid and the first and last of the three at lo + 1 and
+  // hi - 1: their bits come from the ranks they receive.
+  const __m512i p = _mm512_set1_epi8(static_cast<char>(pivotRank));
+  const std::uint64_t moved = std::uint64_t{1} << mid | std::uint64_t{1} << (lo + 1) | std::uint64_t{1} << (hi - 1);
+  const std::uint64_t notBefore = (_mm512_cmpge_epu8_mask(w.ranks, p) & ~moved) |
+                                  std::uint64_t{movedRank >= pivotRank} << mid |
+                                  std::uint64_t{lastRank >= pivotRank} << (hi - 1);
+  const std::uint64_t notAfter = (_mm512_cmple_epu8_mask(w.ranks, p) & ~moved) |
+                                 std::uint64_t{movedRank <= pivotRank} << mid |
+                                 std::uint64_t{firstRank <= pivotRank} << (lo + 1);
+  // The sentinels at lo + 1 and hi - 1 are never taken.
+  const std::uint64_t lefts = notBefore & LaneSpan(lo + 2, hi);
+  const std::uint64_t rights = notAfter & LaneSpan(lo + 1, hi - 1);
+  const __m512i leftStops = _mm512_maskz_compress_epi8(lefts, lanes);
+  const int rightCount = static_cast<int>(_mm_popcnt_u64(rights));
+  const __m512i rightStops = Reversed(_mm512_maskz_compress_epi8(rights, lanes), rightCount, lanes);
+  // The first pair that does not exchange; it exists (both lists end on a
+  // sentinel of the other scan).
+  const int pairs = static_cast<int>(_tzcnt_u64(~_mm512_cmplt_epu8_mask(leftStops, rightStops)));
+  const int before = (pairs - 1) & 63;
+  const std::uint32_t stops = FourLanes(leftStops, rightStops, Word(pairs, before, 64 + pairs, 64 + before));
+  const int left = Byte(stops, 0);
+  const int right = Byte(stops, 2);
+  const int lastLeft = pairs > 0 ? Byte(stops, 1) : lo + 1;
+  const int lastRight = pairs > 0 ? Byte(stops, 3) : hi - 1;
+  const int leftStop = std::min(left, lastRight);
+  const int rightStop = std::max(right, lastLeft);
+  const int met = leftStop == rightStop;
+  const int i = leftStop + met;
+  const int j = rightStop - met;
+
+  const std::uint64_t taken = (std::uint64_t{1} << pairs) - 1;
+  const std::uint64_t leftTaken = _pdep_u64(taken, lefts);
+  const std::uint64_t rightTaken = _pdep_u64(taken << (rightCount - pairs), rights);
+  const __m512i exchanges = _mm512_or_si512(_mm512_maskz_expand_epi8(leftTaken, rightStops),
+                                            _mm512_maskz_expand_epi8(rightTaken, Reversed(leftStops, pairs, lanes)));
+  const __m512i exchanged = _mm512_mask_mov_epi8(lanes, leftTaken | rightTaken, exchanges);
+  // Then the pivot, at lo, and the item at j change places.
+  const __m512i pivotPlaced = SetLane(SetLane(lanes, lo, j), j, lo);
+  __m512i median = SetLane(lanes, mid, lo);
+  median = SetLane(median, lo, pivotLane);
+  median = SetLane(median, lo + 1, firstLane);
+  median = SetLane(median, hi - 1, lastLane);
+  next.Add(lo, j);
+  next.Add(i, hi);
+  return _mm512_permutexvar_epi8(_mm512_permutexvar_epi8(pivotPlaced, exchanged), median);
+}
+
+// After the partitions: the parts left, of 7 or fewer items, are sorted by
+// insertion, which on ranks is stable within each part; as no item leaves
+// its part and the sorted list is in order of rank, the whole list comes
+// out sorted stably by rank, which is done class by class.
+EVO_WIDE_TARGET void PlaceByRank(WideItems& w, int n, int classes) {
+  const std::uint64_t used = LaneSpan(0, n);
+  __m512i ranks = _mm512_setzero_si512(), positions = _mm512_setzero_si512();
+  int placed = 0;
+  for (int c = 0; c < classes; ++c) {
+    const __m512i rank = _mm512_set1_epi8(static_cast<char>(c));
+    const std::uint64_t members = _mm512_cmpeq_epi8_mask(w.ranks, rank) & used;
+    const int count = static_cast<int>(_mm_popcnt_u64(members));
+    const std::uint64_t places = LaneSpan(placed, placed + count);
+    positions = _mm512_mask_expand_epi8(positions, places, _mm512_maskz_compress_epi8(members, w.positions));
+    ranks = _mm512_mask_mov_epi8(ranks, places, rank);
+    placed += count;
+  }
+  w.ranks = ranks;
+  w.positions = positions;
+}
+
+// Bytes of 32 words each, from two vectors: the low byte of each word, after
+// a shift right by shift.
+EVO_WIDE_TARGET __m512i BytesOf(__m512i low, __m512i high, int shift) {
+  const __m256i l = _mm512_cvtepi16_epi8(_mm512_srli_epi16(low, shift));
+  const __m256i h = _mm512_cvtepi16_epi8(_mm512_srli_epi16(high, shift));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(l), h, 1);
+}
+
+// The items of lanes 32 * half .. 32 * half + 31.
+EVO_WIDE_TARGET __m512i ItemsOf(const WideItems& w, int half) {
+  const __m256i ranks = half == 0 ? _mm512_castsi512_si256(w.ranks) : _mm512_extracti64x4_epi64(w.ranks, 1);
+  const __m256i positions = half == 0 ? _mm512_castsi512_si256(w.positions) : _mm512_extracti64x4_epi64(w.positions, 1);
+  return _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(ranks), kRankShift), _mm512_cvtepu8_epi16(positions));
+}
+
+EVO_WIDE_TARGET WideItems LoadWide(const std::uint16_t* items, int n) {
+  const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, std::min(n, 32))), items);
+  const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), items + 32);
+  return {BytesOf(low, high, kRankShift), BytesOf(low, high, 0)};
+}
+
+EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) {
+  _mm512_mask_storeu_epi16(items, static_cast<__mmask32>(LaneSpan(0, std::min(n, 32))), ItemsOf(w, 0));
+  _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), ItemsOf(w, 1));
+}
+
+// The partitions and the parts' sorts of SortRanked on shuffled items. The
+// ranges pending at one depth are disjoint, so their partitions, worked out
+// from the same items, are made at once: their rearrangements are
+// independent of each other, and the processor overlaps them.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+void SortShuffledWide(std::uint16_t* items, int n, int classes) {
+  const __m512i lanes = Lanes();
+  WideItems w = LoadWide(items, n);
+  PendingRanges depth[2];
+  depth[0].Add(0, n);
+  for (int d = 0; depth[d].count > 0; d ^= 1) {
+    const PendingRanges& now = depth[d];
+    PendingRanges& next = depth[d ^ 1];
+    next.count = 0;
+    __m512i from = lanes;
+    for (int k = 0; k < now.count; ++k) {
+      const Range range = now.ranges[k];
+      from = _mm512_mask_mov_epi8(from, LaneSpan(range.lo(), range.hi()),
+                                  PartitionWide(w, next, range.lo(), range.hi(), lanes));
+    }
+    Rearrange(w, from);
+    depth[d].count = 0;
+  }
+  PlaceByRank(w, n, classes);
+  StoreWide(w, items, n);
+}
+
+bool WideSortUsable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("popcnt");
+}
+
+}  // namespace
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+bool& WideSortChosen() {
+#if defined(EVO_WIDE_RANKED_SORT)
+  static bool chosen = WideSortUsable();
+#else
+  static bool chosen = false;
+#endif
+  return chosen;
+}
+
+}  // namespace
+
+bool WideRankedSortAvailable() {
+#if defined(EVO_WIDE_RANKED_SORT)
+  static const bool usable = WideSortUsable();
+  return usable;
+#else
+  return false;
+#endif
+}
+
+void UseWideRankedSort(bool wide) { WideSortChosen() = wide && WideRankedSortAvailable(); }
+
 void SortRanked(std::uint16_t* items, int n, int classes) {
   if (classes == n) {
     // Every rank once: every order the sort could reach is the one by rank,
@@ -610,6 +911,12 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   }
   std::memset(items + n, 0, kRankedPadding * sizeof *items);
   ShuffleItems(items, n);
+#if defined(EVO_WIDE_RANKED_SORT)
+  if (WideSortChosen()) {
+    SortShuffledWide(items, n, classes);
+    return;
+  }
+#endif
   RankedSort sort;
   sort.a = items;
   sort.Add(0, n);

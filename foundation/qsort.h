@@ -168,6 +168,13 @@ int RankKeys(float* keys, int n, std::uint16_t* items);
 // has kRankedRoom elements.
 void SortRanked(std::uint16_t* items, int n, int classes);
 
+// Where the processor has 512-bit byte vectors (AVX-512 VBMI2), SortRanked
+// does its partitions and the sorts of the parts left on them, with the same
+// results; UseWideRankedSort(false) makes it take the plain steps, for
+// tests that compare the two. Not for use by more than one thread.
+bool WideRankedSortAvailable();
+void UseWideRankedSort(bool wide);
+
 // The steps of SortRanked that have a plain form and, where the processor
 // has SSE2, a vector form with the same results; declared here so that
 // tests compare the two.

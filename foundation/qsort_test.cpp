@@ -235,7 +235,20 @@ std::vector<Tagged> LaidOut(std::vector<Tagged> values, Layout layout, std::mt19
   return values;
 }
 
-TEST(QSortTest, SameOrderAndDrawsAsThePlainReference) {
+// The ranked sort in both its forms, where the processor has the wide one.
+class QSortReferenceTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && !evo_qsort_detail::WideRankedSortAvailable()) GTEST_SKIP() << "no AVX-512 VBMI2 here";
+    evo_qsort_detail::UseWideRankedSort(GetParam());
+  }
+  void TearDown() override { evo_qsort_detail::UseWideRankedSort(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(RankedForms, QSortReferenceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Plain"; });
+
+TEST_P(QSortReferenceTest, SameOrderAndDrawsAsThePlainReference) {
   using Pattern = float (*)(std::mt19937&);
   const Pattern patterns[] = {Ties,           Chains,   Negatives, MostlyInitial, NearlyEqual,
                               MostlyInfinite, Anything, NearTies,  WideTies,      Distinct};
