@@ -431,15 +431,15 @@ std::uint64_t Descents(const std::uint16_t* a, int n) {
   return descents & ((std::uint64_t{1} << (n - 1)) - 1);
 }
 
-// Shuffle on the items: the same draws and exchanges, with the exchanges'
-// places worked out first, four at a time where the vector unit can:
-// floor(r / d) is the truncated float quotient, since r / d lies at least
-// 1 / d, a relative 1 / r > 2^-15, below the next integer, and a float
-// quotient is off by a relative 2^-24 at most.
-void ShuffleItems(std::uint16_t* a, int n) {
+// The places of the shuffle's exchanges: step k of the n - 1 exchanges item
+// k with item places[k], from the same draws. Worked out four at a time where
+// the vector unit can: floor(r / d) is the truncated float quotient, since
+// r / d lies at least 1 / d, a relative 1 / r > 2^-15, below the next
+// integer, and a float quotient is off by a relative 2^-24 at most.
+// REQUIRES: room for n + 2 places.
+void ShufflePlaces(int n, std::int32_t* places) {
   std::int16_t draws[kRankedMax + 3];
   IRands(draws, n - 1);
-  std::int32_t places[kRankedMax + 3];
   int i = 0;
 #if defined(__SSE2__)
   const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
@@ -457,6 +457,12 @@ void ShuffleItems(std::uint16_t* a, int n) {
   }
 #endif
   for (; i < n - 1; ++i) places[i] = i + static_cast<int>(DrawModulo(static_cast<unsigned>(draws[i]), static_cast<unsigned>(n - i)));
+}
+
+// Shuffle on the items: the same draws and exchanges.
+void ShuffleItems(std::uint16_t* a, int n) {
+  std::int32_t places[kRankedMax + 3];
+  ShufflePlaces(n, places);
   for (int k = 0; k < n - 1; ++k) {
     const std::uint16_t held = a[k];
     a[k] = a[places[k]];
@@ -658,6 +664,25 @@ EVO_WIDE_TARGET __m512i Reversed(__m512i v, int count, __m512i lanes) {
   return _mm512_permutexvar_epi8(_mm512_and_si512(from, _mm512_set1_epi8(63)), v);
 }
 
+// The shuffle's n - 1 exchanges as one rearrangement of lanes: lane x of
+// the result is the lane whose item the shuffle brings to x. Exchanges are
+// composed four at a time apart from the rest, so that the chain of steps
+// that depend on each other is a quarter as long.
+EVO_WIDE_TARGET __m512i Exchange(__m512i lanes, int a, int b) { return SetLane(SetLane(lanes, a, b), b, a); }
+
+EVO_WIDE_TARGET __m512i ShuffleWide(const std::int32_t* places, int steps, __m512i lanes) {
+  __m512i shuffled = lanes;
+  int k = 0;
+  for (; k + 4 <= steps; k += 4) {
+    const __m512i first = _mm512_permutexvar_epi8(Exchange(lanes, k + 1, places[k + 1]), Exchange(lanes, k, places[k]));
+    const __m512i second =
+        _mm512_permutexvar_epi8(Exchange(lanes, k + 3, places[k + 3]), Exchange(lanes, k + 2, places[k + 2]));
+    shuffled = _mm512_permutexvar_epi8(_mm512_permutexvar_epi8(second, first), shuffled);
+  }
+  for (; k < steps; ++k) shuffled = _mm512_permutexvar_epi8(Exchange(lanes, k, places[k]), shuffled);
+  return shuffled;
+}
+
 // The items as two byte vectors: lane x holds the rank and the list
 // position of the item at place x. Lanes from n on are 0 and never move.
 struct WideItems {
@@ -835,14 +860,17 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
   _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), ItemsOf(w, 1));
 }
 
-// The partitions and the parts' sorts of SortRanked on shuffled items. The
-// ranges pending at one depth are disjoint, so their partitions, worked out
-// from the same items, are made at once: their rearrangements are
-// independent of each other, and the processor overlaps them.
+// SortRanked on the byte vectors. The ranges pending at one depth are
+// disjoint, so their partitions, worked out from the same items, are made
+// at once: their rearrangements are independent of each other, and the
+// processor overlaps them.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-void SortShuffledWide(std::uint16_t* items, int n, int classes) {
+void SortRankedWide(std::uint16_t* items, int n, int classes) {
   const __m512i lanes = Lanes();
+  std::int32_t places[kRankedMax + 3];
+  ShufflePlaces(n, places);
   WideItems w = LoadWide(items, n);
+  Rearrange(w, ShuffleWide(places, n - 1, lanes));
   PendingRanges depth[2];
   depth[0].Add(0, n);
   for (int d = 0; depth[d].count > 0; d ^= 1) {
@@ -909,14 +937,14 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
     std::memcpy(items, sorted, n * sizeof *items);
     return;
   }
-  std::memset(items + n, 0, kRankedPadding * sizeof *items);
-  ShuffleItems(items, n);
 #if defined(EVO_WIDE_RANKED_SORT)
   if (WideSortChosen()) {
-    SortShuffledWide(items, n, classes);
+    SortRankedWide(items, n, classes);
     return;
   }
 #endif
+  std::memset(items + n, 0, kRankedPadding * sizeof *items);
+  ShuffleItems(items, n);
   RankedSort sort;
   sort.a = items;
   sort.Add(0, n);

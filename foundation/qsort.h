@@ -370,15 +370,22 @@ namespace evo_qsort_detail {
 // false, with nothing drawn or moved, when they are not.
 template <typename Compare, typename T>
 bool SortByRanks(T* base, int n) {
+  // The elements are copied aside as their keys are read, and copied back in
+  // their new order one by one: what reads them next (the caller) then gets
+  // each from a store of its own size, which it can take at once.
   float keys[kRankedMax + 3];
-  for (int k = 0; k < n; ++k) keys[k] = Compare::Key(&base[k]);
+  alignas(T) unsigned char held[kRankedMax * sizeof(T)];
+  for (int k = 0; k < n; ++k) {
+    keys[k] = Compare::Key(&base[k]);
+    std::memcpy(held + k * sizeof(T), static_cast<const void*>(&base[k]), sizeof(T));
+  }
   std::uint16_t items[kRankedRoom];
   const int classes = RankKeys(keys, n, items);
   if (classes == 0) return false;
   SortRanked(items, n, classes);
-  alignas(T) unsigned char sorted[kRankedMax * sizeof(T)];
-  for (int k = 0; k < n; ++k) std::memcpy(sorted + k * sizeof(T), &base[items[k] & kIndexMask], sizeof(T));
-  std::memcpy(static_cast<void*>(base), sorted, n * sizeof(T));
+  for (int k = 0; k < n; ++k) {
+    std::memcpy(static_cast<void*>(&base[k]), held + (items[k] & kIndexMask) * sizeof(T), sizeof(T));
+  }
   return true;
 }
 
