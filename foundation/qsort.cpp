@@ -20,6 +20,34 @@
 
 namespace evo_qsort_detail {
 
+bool WideRankedSortAvailable() {
+#if defined(EVO_WIDE_RANKED_SORT)
+  static const bool usable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+  }();
+  return usable;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+// Whether the ranked sort takes its wide form: where it can, unless a test
+// says otherwise.
+bool& WideSortChosen() {
+  static bool chosen = WideRankedSortAvailable();
+  return chosen;
+}
+
+}  // namespace
+
+void UseWideRankedSort(bool wide) { WideSortChosen() = wide && WideRankedSortAvailable(); }
+
 namespace {
 
 constexpr std::array<std::uint32_t, 32768> Reciprocals() {
@@ -195,6 +223,7 @@ void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64
   breaks = failed;
 }
 #endif
+
 
 namespace {
 
@@ -437,6 +466,7 @@ std::uint64_t Descents(const std::uint16_t* a, int n) {
 // r / d lies at least 1 / d, a relative 1 / r > 2^-15, below the next
 // integer, and a float quotient is off by a relative 2^-24 at most.
 // REQUIRES: room for n + 2 places.
+
 void ShufflePlaces(int n, std::int32_t* places) {
   std::int16_t draws[kRankedMax + 3];
   IRands(draws, n - 1);
@@ -664,25 +694,6 @@ EVO_WIDE_TARGET __m512i Reversed(__m512i v, int count, __m512i lanes) {
   return _mm512_permutexvar_epi8(_mm512_and_si512(from, _mm512_set1_epi8(63)), v);
 }
 
-// The shuffle's n - 1 exchanges as one rearrangement of lanes: lane x of
-// the result is the lane whose item the shuffle brings to x. Exchanges are
-// composed four at a time apart from the rest, so that the chain of steps
-// that depend on each other is a quarter as long.
-EVO_WIDE_TARGET __m512i Exchange(__m512i lanes, int a, int b) { return SetLane(SetLane(lanes, a, b), b, a); }
-
-EVO_WIDE_TARGET __m512i ShuffleWide(const std::int32_t* places, int steps, __m512i lanes) {
-  __m512i shuffled = lanes;
-  int k = 0;
-  for (; k + 4 <= steps; k += 4) {
-    const __m512i first = _mm512_permutexvar_epi8(Exchange(lanes, k + 1, places[k + 1]), Exchange(lanes, k, places[k]));
-    const __m512i second =
-        _mm512_permutexvar_epi8(Exchange(lanes, k + 3, places[k + 3]), Exchange(lanes, k + 2, places[k + 2]));
-    shuffled = _mm512_permutexvar_epi8(_mm512_permutexvar_epi8(second, first), shuffled);
-  }
-  for (; k < steps; ++k) shuffled = _mm512_permutexvar_epi8(Exchange(lanes, k, places[k]), shuffled);
-  return shuffled;
-}
-
 // The items as two byte vectors: lane x holds the rank and the list
 // position of the item at place x. Lanes from n on are 0 and never move.
 struct WideItems {
@@ -860,17 +871,16 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
   _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), ItemsOf(w, 1));
 }
 
-// SortRanked on the byte vectors. The ranges pending at one depth are
+// SortRanked on the byte vectors, after the shuffle. The ranges pending at one depth are
 // disjoint, so their partitions, worked out from the same items, are made
 // at once: their rearrangements are independent of each other, and the
 // processor overlaps them.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 void SortRankedWide(std::uint16_t* items, int n, int classes) {
   const __m512i lanes = Lanes();
-  std::int32_t places[kRankedMax + 3];
-  ShufflePlaces(n, places);
+  std::memset(items + n, 0, kRankedPadding * sizeof *items);
+  ShuffleItems(items, n);
   WideItems w = LoadWide(items, n);
-  Rearrange(w, ShuffleWide(places, n - 1, lanes));
   PendingRanges depth[2];
   depth[0].Add(0, n);
   for (int d = 0; depth[d].count > 0; d ^= 1) {
@@ -890,41 +900,10 @@ void SortRankedWide(std::uint16_t* items, int n, int classes) {
   StoreWide(w, items, n);
 }
 
-bool WideSortUsable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("popcnt");
-}
-
 }  // namespace
 #pragma GCC diagnostic pop
 #endif
 
-namespace {
-
-bool& WideSortChosen() {
-#if defined(EVO_WIDE_RANKED_SORT)
-  static bool chosen = WideSortUsable();
-#else
-  static bool chosen = false;
-#endif
-  return chosen;
-}
-
-}  // namespace
-
-bool WideRankedSortAvailable() {
-#if defined(EVO_WIDE_RANKED_SORT)
-  static const bool usable = WideSortUsable();
-  return usable;
-#else
-  return false;
-#endif
-}
-
-void UseWideRankedSort(bool wide) { WideSortChosen() = wide && WideRankedSortAvailable(); }
 
 void SortRanked(std::uint16_t* items, int n, int classes) {
   if (classes == n) {
