@@ -460,16 +460,15 @@ std::uint64_t Descents(const std::uint16_t* a, int n) {
   return descents & ((std::uint64_t{1} << (n - 1)) - 1);
 }
 
-// The places of the shuffle's exchanges: step k of the n - 1 exchanges item
-// k with item places[k], from the same draws. Worked out four at a time where
-// the vector unit can: floor(r / d) is the truncated float quotient, since
-// r / d lies at least 1 / d, a relative 1 / r > 2^-15, below the next
-// integer, and a float quotient is off by a relative 2^-24 at most.
-// REQUIRES: room for n + 2 places.
-
-void ShufflePlaces(int n, std::int32_t* places) {
+// Shuffle on the items: the same draws and exchanges, with the exchanges'
+// places worked out first, four at a time where the vector unit can:
+// floor(r / d) is the truncated float quotient, since r / d lies at least
+// 1 / d, a relative 1 / r > 2^-15, below the next integer, and a float
+// quotient is off by a relative 2^-24 at most.
+void ShuffleItems(std::uint16_t* a, int n) {
   std::int16_t draws[kRankedMax + 3];
   IRands(draws, n - 1);
+  std::int32_t places[kRankedMax + 3];
   int i = 0;
 #if defined(__SSE2__)
   const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
@@ -487,12 +486,6 @@ void ShufflePlaces(int n, std::int32_t* places) {
   }
 #endif
   for (; i < n - 1; ++i) places[i] = i + static_cast<int>(DrawModulo(static_cast<unsigned>(draws[i]), static_cast<unsigned>(n - i)));
-}
-
-// Shuffle on the items: the same draws and exchanges.
-void ShuffleItems(std::uint16_t* a, int n) {
-  std::int32_t places[kRankedMax + 3];
-  ShufflePlaces(n, places);
   for (int k = 0; k < n - 1; ++k) {
     const std::uint16_t held = a[k];
     a[k] = a[places[k]];
@@ -642,7 +635,6 @@ int RankKeys(float* keys, int n, std::uint16_t* items) {
   return 0;
 }
 
-
 // ---- The ranked sort on 512-bit byte vectors
 
 #if defined(EVO_WIDE_RANKED_SORT)
@@ -735,15 +727,6 @@ constexpr std::uint32_t Word(int b0, int b1, int b2, int b3) {
   return static_cast<std::uint32_t>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
 }
 
-// PartitionRanked on the byte vectors, its places as lanes: the median of
-// three, the exchanges of the scans and the pivot's move become one
-// rearrangement of the lanes, worked out from the ranks as they stand and
-// returned (lane x of the result: the lane whose item goes to x; lanes
-// outside [lo, hi) stay); the parts left to partition go to next. The
-// k-th stop of the left scan is the k-th lane of lefts from below, of the
-// right scan the k-th of rights from above; the scans exchange pairs while
-// the left stop lies below the right one, which first fails where the two
-// lists, one read upwards and one downwards, cross.
 // The ranges of more than 7 items pending at one depth of the partitions.
 struct PendingRanges {
   Range ranges[kRankedMax / 8 + 1];  // disjoint, so at most n / 8
@@ -756,6 +739,15 @@ struct PendingRanges {
   }
 };
 
+// PartitionRanked on the byte vectors, its places as lanes: the median of
+// three, the exchanges of the scans and the pivot's move become one
+// rearrangement of the lanes, worked out from the ranks as they stand and
+// returned (lane x of the result: the lane whose item goes to x; lanes
+// outside [lo, hi) stay); the parts left to partition go to next. The
+// k-th stop of the left scan is the k-th lane of lefts from below, of the
+// right scan the k-th of rights from above; the scans exchange pairs while
+// the left stop lies below the right one, which first fails where the two
+// lists, one read upwards and one downwards, cross.
 EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, int lo, int hi, __m512i lanes) {
   const int s = hi - lo;
   const int mid = lo + s / 2;
@@ -871,15 +863,13 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
   _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), ItemsOf(w, 1));
 }
 
-// SortRanked on the byte vectors, after the shuffle. The ranges pending at one depth are
-// disjoint, so their partitions, worked out from the same items, are made
-// at once: their rearrangements are independent of each other, and the
-// processor overlaps them.
+// SortRanked on the byte vectors, once the items are shuffled. The ranges
+// pending at one depth are disjoint, so their partitions, worked out from
+// the same items, are made at once: their rearrangements are independent of
+// each other, and the processor overlaps them.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-void SortRankedWide(std::uint16_t* items, int n, int classes) {
+void SortShuffledWide(std::uint16_t* items, int n, int classes) {
   const __m512i lanes = Lanes();
-  std::memset(items + n, 0, kRankedPadding * sizeof *items);
-  ShuffleItems(items, n);
   WideItems w = LoadWide(items, n);
   PendingRanges depth[2];
   depth[0].Add(0, n);
@@ -904,7 +894,6 @@ void SortRankedWide(std::uint16_t* items, int n, int classes) {
 #pragma GCC diagnostic pop
 #endif
 
-
 void SortRanked(std::uint16_t* items, int n, int classes) {
   if (classes == n) {
     // Every rank once: every order the sort could reach is the one by rank,
@@ -916,14 +905,14 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
     std::memcpy(items, sorted, n * sizeof *items);
     return;
   }
+  std::memset(items + n, 0, kRankedPadding * sizeof *items);
+  ShuffleItems(items, n);
 #if defined(EVO_WIDE_RANKED_SORT)
   if (WideSortChosen()) {
-    SortRankedWide(items, n, classes);
+    SortShuffledWide(items, n, classes);
     return;
   }
 #endif
-  std::memset(items + n, 0, kRankedPadding * sizeof *items);
-  ShuffleItems(items, n);
   RankedSort sort;
   sort.a = items;
   sort.Add(0, n);
