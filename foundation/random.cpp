@@ -1,6 +1,14 @@
 #define EVO_MODULE "RANDOM"
 #include "foundation/random.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/evocore.h"
 
 namespace {
@@ -83,7 +91,9 @@ std::int16_t IRand() {
   return static_cast<std::int16_t>(DRand() * 32767.0);
 }
 
-void IRands(std::int16_t* out, std::int32_t count) {
+namespace evo_random_detail {
+
+void IRandsPlain(std::int16_t* out, std::int32_t count) {
   // Draw after draw as Draw makes them, the table walked in runs in which
   // neither index wraps (the rear lies kSeparation words behind the front),
   // so that a draw is two loads, an add, a store and a product.
@@ -102,6 +112,102 @@ void IRands(std::int16_t* out, std::int32_t count) {
   }
   front = f;
   rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// DrawnInteger of four words at once. With h = w >> 1 = a * 2^16 + b
+// (b < 2^16), h * 32767 / 2^31 = a + b / 2^16 - h / 2^31, whose fraction
+// part lies in (-1, 1): the value is a, less one when b * 2^15 < h. Both
+// sides of that test stay below 2^31, so the signed comparison is exact,
+// and it gives -1 where it holds.
+inline __m128i DrawnIntegers(__m128i words) {
+  const __m128i half = _mm_srli_epi32(words, 1);
+  const __m128i low = _mm_and_si128(_mm_slli_epi32(words, 14), _mm_set1_epi32(0x7fff8000));
+  return _mm_add_epi32(_mm_srli_epi32(words, 17), _mm_cmpgt_epi32(half, low));
+}
+
+// The four words from index i. REQUIRES: 0 <= i <= 27.
+inline __m128i LoadWords(int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rstate.data() + i)); }
+inline void StoreWords(int i, __m128i w) { _mm_storeu_si128(reinterpret_cast<__m128i*>(Rstate.data() + i), w); }
+
+// The steps of a run that starts at front f: up to f = 27, whose step
+// makes words 27 to 29 (the four words from f must lie inside the table);
+// none where the three words behind f do not lie below it in order
+// (f = 1, 2) or where no step fits (28 .. 30). At f = 0 the rear words are
+// the table's last three.
+constexpr std::array<int, kWords> kRunSteps = [] {
+  std::array<int, kWords> steps{};
+  steps[0] = 10;
+  for (int f = kSeparation; f <= kWords - 4; ++f) steps[f] = (kWords - 4 - f) / 3 + 1;
+  return steps;
+}();
+
+// One draw at front f, the rear found from f.
+inline void DrawOne(std::int16_t* out, int& f) {
+  const int r = f >= kSeparation ? f - kSeparation : f + kWords - kSeparation;
+  const std::uint32_t sum = Word(Rstate[f]) + Word(Rstate[r]);
+  Rstate[f] = static_cast<std::int32_t>(sum);
+  *out = DrawnInteger(sum);
+  if (++f == kWords) f = 0;
+}
+
+}  // namespace
+
+void IRandsVector(std::int16_t* out, std::int32_t count) {
+  // Word f needs only word f - 3, made three draws earlier, so the draws at
+  // f, f + 1, f + 2 are one vector step on the four words from f: the rear
+  // lanes are the previous step's sums with the fourth lane cleared, so that
+  // the fourth word is stored back unchanged. A run of steps starts where
+  // kRunSteps allows; the fronts between runs (1 and 2 at the start of a
+  // call, 28 to 30 at the end of a turn) and the call's last one or two
+  // draws take single draws.
+  const __m128i firstThree = _mm_set_epi32(0, -1, -1, -1);
+  int f = front;
+  std::int32_t k = 0;
+  for (;;) {
+    while (k < count && kRunSteps[f] == 0) DrawOne(out + k++, f);
+    const int steps = std::min(kRunSteps[f], static_cast<int>((count - k) / 3));
+    if (steps == 0) break;
+    __m128i rearWords = f == 0 ? _mm_srli_si128(LoadWords(kWords - 4), 4)
+                               : _mm_and_si128(LoadWords(f - kSeparation), firstThree);
+    __m128i values;
+    for (int s = 1;; ++s, f += 3, k += 3) {
+      const __m128i sums = _mm_add_epi32(LoadWords(f), rearWords);
+      StoreWords(f, sums);
+      rearWords = _mm_and_si128(sums, firstThree);
+      values = DrawnIntegers(sums);
+      values = _mm_packs_epi32(values, values);
+      if (s == steps) break;
+      // The fourth value is a placeholder the next step overwrites.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), values);
+    }
+    // The run's last step: its fourth place may lie past the call's end.
+    if (k + 3 < count) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), values);
+    } else {
+      const auto firstTwo = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
+      std::memcpy(out + k, &firstTwo, sizeof firstTwo);
+      out[k + 2] = static_cast<std::int16_t>(_mm_extract_epi16(values, 2));
+    }
+    f += 3;
+    k += 3;
+  }
+  while (k < count) DrawOne(out + k++, f);
+  front = f;
+  rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
+}
+#endif
+
+}  // namespace evo_random_detail
+
+void IRands(std::int16_t* out, std::int32_t count) {
+#if defined(__SSE2__)
+  evo_random_detail::IRandsVector(out, count);
+#else
+  evo_random_detail::IRandsPlain(out, count);
+#endif
 }
 
 std::int16_t Getptr() { return static_cast<std::int16_t>(front); }
