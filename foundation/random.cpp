@@ -117,20 +117,29 @@ void IRandsPlain(std::int16_t* out, std::int32_t count) {
 #if defined(__SSE2__)
 namespace {
 
-// DrawnInteger of four words at once. With h = w >> 1 = a * 2^16 + b
-// (b < 2^16), h * 32767 / 2^31 = a + b / 2^16 - h / 2^31, whose fraction
-// part lies in (-1, 1): the value is a, less one when b * 2^15 < h. Both
-// sides of that test stay below 2^31, so the signed comparison is exact,
-// and it gives -1 where it holds.
+// DrawnInteger of four words at once. With h = w >> 1, the value is
+// floor((h - h / 2^15) / 2^16), and taking ceil(h / 2^15) for h / 2^15
+// leaves it unchanged: h - ceil(h / 2^15) is the integer at or just below
+// h - h / 2^15, and no multiple of 2^16 lies between them. Every step stays
+// inside 32 bits (h + 32767 < 2^32).
 inline __m128i DrawnIntegers(__m128i words) {
   const __m128i half = _mm_srli_epi32(words, 1);
-  const __m128i low = _mm_and_si128(_mm_slli_epi32(words, 14), _mm_set1_epi32(0x7fff8000));
-  return _mm_add_epi32(_mm_srli_epi32(words, 17), _mm_cmpgt_epi32(half, low));
+  const __m128i up = _mm_srli_epi32(_mm_add_epi32(half, _mm_set1_epi32(32767)), 15);
+  return _mm_srli_epi32(_mm_sub_epi32(half, up), 16);
 }
 
 // The four words from index i. REQUIRES: 0 <= i <= 27.
 inline __m128i LoadWords(int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rstate.data() + i)); }
 inline void StoreWords(int i, __m128i w) { _mm_storeu_si128(reinterpret_cast<__m128i*>(Rstate.data() + i), w); }
+
+// Draws at f .. f + 3 with the rear words given (a zero lane leaves its
+// word as it is); returns their values in the low four 16-bit lanes.
+inline __m128i Step(int f, __m128i rearWords, __m128i& sums) {
+  sums = _mm_add_epi32(LoadWords(f), rearWords);
+  StoreWords(f, sums);
+  const __m128i values = DrawnIntegers(sums);
+  return _mm_packs_epi32(values, values);
+}
 
 // The steps of a run that starts at front f: up to f = 27, whose step
 // makes words 27 to 29 (the four words from f must lie inside the table);
@@ -160,41 +169,43 @@ void IRandsVector(std::int16_t* out, std::int32_t count) {
   // f, f + 1, f + 2 are one vector step on the four words from f: the rear
   // lanes are the previous step's sums with the fourth lane cleared, so that
   // the fourth word is stored back unchanged. A run of steps starts where
-  // kRunSteps allows; the fronts between runs (1 and 2 at the start of a
-  // call, 28 to 30 at the end of a turn) and the call's last one or two
-  // draws take single draws.
-  const __m128i firstThree = _mm_set_epi32(0, -1, -1, -1);
+  // kRunSteps allows; its last step makes one to three draws, the rear
+  // lanes past them cleared too. The fronts between runs (1 and 2 at the
+  // start of a call, 28 to 30 at the end of a turn) take single draws.
+  alignas(16) static constexpr std::int32_t kFirstLanes[4][4] = {
+      {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+  const __m128i firstThree = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[3]));
   int f = front;
   std::int32_t k = 0;
-  for (;;) {
-    while (k < count && kRunSteps[f] == 0) DrawOne(out + k++, f);
-    const int steps = std::min(kRunSteps[f], static_cast<int>((count - k) / 3));
-    if (steps == 0) break;
+  while (k < count) {
+    if (kRunSteps[f] == 0) {
+      DrawOne(out + k++, f);
+      continue;
+    }
+    const int draws = std::min(3 * kRunSteps[f], static_cast<int>(count - k));
+    const int last = f + (draws - 1) / 3 * 3;  // the front of the run's last step
+    const int lanes = f + draws - last;        // its draws, 1 to 3
     __m128i rearWords = f == 0 ? _mm_srli_si128(LoadWords(kWords - 4), 4)
                                : _mm_and_si128(LoadWords(f - kSeparation), firstThree);
-    __m128i values;
-    for (int s = 1;; ++s, f += 3, k += 3) {
-      const __m128i sums = _mm_add_epi32(LoadWords(f), rearWords);
-      StoreWords(f, sums);
-      rearWords = _mm_and_si128(sums, firstThree);
-      values = DrawnIntegers(sums);
-      values = _mm_packs_epi32(values, values);
-      if (s == steps) break;
+    __m128i sums;
+    std::int16_t* at = out + k;
+    for (; f < last; f += 3, at += 3) {
       // The fourth value is a placeholder the next step overwrites.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), values);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), Step(f, rearWords, sums));
+      rearWords = _mm_and_si128(sums, firstThree);
     }
-    // The run's last step: its fourth place may lie past the call's end.
-    if (k + 3 < count) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), values);
+    const __m128i only = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[lanes]));
+    const __m128i values = Step(f, _mm_and_si128(rearWords, only), sums);
+    if (lanes == 1) {
+      at[0] = static_cast<std::int16_t>(_mm_extract_epi16(values, 0));
     } else {
       const auto firstTwo = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
-      std::memcpy(out + k, &firstTwo, sizeof firstTwo);
-      out[k + 2] = static_cast<std::int16_t>(_mm_extract_epi16(values, 2));
+      std::memcpy(at, &firstTwo, sizeof firstTwo);
+      if (lanes == 3) at[2] = static_cast<std::int16_t>(_mm_extract_epi16(values, 2));
     }
-    f += 3;
-    k += 3;
+    f += lanes;
+    k += draws;
   }
-  while (k < count) DrawOne(out + k++, f);
   front = f;
   rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
 }
