@@ -141,17 +141,44 @@ inline __m128i Step(int f, __m128i rearWords, __m128i& sums) {
   return _mm_packs_epi32(values, values);
 }
 
-// The steps of a run that starts at front f: up to f = 27, whose step
-// makes words 27 to 29 (the four words from f must lie inside the table);
-// none where the three words behind f do not lie below it in order
-// (f = 1, 2) or where no step fits (28 .. 30). At f = 0 the rear words are
-// the table's last three.
+// The steps from front f before the turn's last words: up to f = 27, whose
+// step makes words 27 to 29 (the four words from f must lie inside the
+// table). None at 1 and 2 (never met there) and at 28 to 30.
 constexpr std::array<int, kWords> kRunSteps = [] {
   std::array<int, kWords> steps{};
   steps[0] = 10;
   for (int f = kSeparation; f <= kWords - 4; ++f) steps[f] = (kWords - 4 - f) / 3 + 1;
   return steps;
 }();
+
+// kLaneMasks[from][n]: all ones in the lanes from .. from + n - 1.
+struct alignas(16) LaneMask {
+  std::int32_t lanes[4];
+};
+constexpr std::array<std::array<LaneMask, 4>, 4> kLaneMasks = [] {
+  std::array<std::array<LaneMask, 4>, 4> masks{};
+  for (int from = 0; from < 4; ++from) {
+    for (int n = 0; from + n <= 4 && n < 4; ++n) {
+      for (int i = from; i < from + n; ++i) masks[from][n].lanes[i] = -1;
+    }
+  }
+  return masks;
+}();
+
+inline __m128i Lanes(int from, int n) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[from][n].lanes));
+}
+
+// Stores the first n (1 to 3) 16-bit values.
+inline void StoreValues(std::int16_t* at, __m128i values, int n) {
+  if (n == 1) {
+    at[0] = static_cast<std::int16_t>(_mm_extract_epi16(values, 0));
+    return;
+  }
+  const auto firstTwo = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
+  std::memcpy(at, &firstTwo, sizeof firstTwo);
+  if (n == 3) at[2] = static_cast<std::int16_t>(_mm_extract_epi16(values, 2));
+}
 
 // One draw at front f, the rear found from f.
 inline void DrawOne(std::int16_t* out, int& f) {
@@ -166,45 +193,50 @@ inline void DrawOne(std::int16_t* out, int& f) {
 
 void IRandsVector(std::int16_t* out, std::int32_t count) {
   // Word f needs only word f - 3, made three draws earlier, so the draws at
-  // f, f + 1, f + 2 are one vector step on the four words from f: the rear
-  // lanes are the previous step's sums with the fourth lane cleared, so that
-  // the fourth word is stored back unchanged. A run of steps starts where
-  // kRunSteps allows; its last step makes one to three draws, the rear
-  // lanes past them cleared too. The fronts between runs (1 and 2 at the
-  // start of a call, 28 to 30 at the end of a turn) take single draws.
-  alignas(16) static constexpr std::int32_t kFirstLanes[4][4] = {
-      {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
-  const __m128i firstThree = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[3]));
+  // f, f + 1, f + 2 are one vector step on the four words from f, whose rear
+  // lanes are the previous step's sums with the fourth lane cleared: a
+  // cleared rear lane stores its word back unchanged. The turn's last one
+  // to three words (28 to 30) take a step on the table's last four words,
+  // with the rear lanes before them cleared; its sums give the rear words
+  // of front 0. The fronts 1 and 2, whose rear words lie on both sides of
+  // the table's end, are met only at the start and take single draws.
   int f = front;
   std::int32_t k = 0;
-  while (k < count) {
-    if (kRunSteps[f] == 0) {
-      DrawOne(out + k++, f);
-      continue;
-    }
-    const int draws = std::min(3 * kRunSteps[f], static_cast<int>(count - k));
-    const int last = f + (draws - 1) / 3 * 3;  // the front of the run's last step
-    const int lanes = f + draws - last;        // its draws, 1 to 3
-    __m128i rearWords = f == 0 ? _mm_srli_si128(LoadWords(kWords - 4), 4)
-                               : _mm_and_si128(LoadWords(f - kSeparation), firstThree);
-    __m128i sums;
-    std::int16_t* at = out + k;
-    for (; f < last; f += 3, at += 3) {
-      // The fourth value is a placeholder the next step overwrites.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), Step(f, rearWords, sums));
+  while (k < count && (f == 1 || f == 2)) DrawOne(out + k++, f);
+  const __m128i firstThree = Lanes(0, 3);
+  __m128i rearWords = _mm_setzero_si128();
+  if (f == 0) {
+    rearWords = _mm_srli_si128(LoadWords(kWords - 4), 4);
+  } else if (f >= kSeparation && f <= kWords - 4) {
+    rearWords = _mm_and_si128(LoadWords(f - kSeparation), firstThree);
+  }
+  __m128i sums;
+  for (;;) {
+    // Full steps while the fourth value, a placeholder the next store
+    // overwrites, has its place inside out.
+    const int steps = std::min(kRunSteps[f], static_cast<int>((count - k - 1) / 3));
+    for (int s = 0; s < steps; ++s, f += 3, k += 3) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), Step(f, rearWords, sums));
       rearWords = _mm_and_si128(sums, firstThree);
     }
-    const __m128i only = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirstLanes[lanes]));
-    const __m128i values = Step(f, _mm_and_si128(rearWords, only), sums);
-    if (lanes == 1) {
-      at[0] = static_cast<std::int16_t>(_mm_extract_epi16(values, 0));
-    } else {
-      const auto firstTwo = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
-      std::memcpy(at, &firstTwo, sizeof firstTwo);
-      if (lanes == 3) at[2] = static_cast<std::int16_t>(_mm_extract_epi16(values, 2));
+    const int left = static_cast<int>(count - k);
+    if (left == 0) break;
+    if (f > kWords - 4) {
+      const int from = f - (kWords - 4);
+      const int draws = std::min(kWords - f, left);
+      const __m128i behind = _mm_and_si128(LoadWords(kWords - 4 - kSeparation), Lanes(from, draws));
+      const __m128i values = Step(kWords - 4, behind, sums);
+      StoreValues(out + k, _mm_srl_epi64(values, _mm_cvtsi32_si128(16 * from)), draws);
+      k += draws;
+      f += draws;
+      if (f == kWords) f = 0;
+      rearWords = _mm_srli_si128(sums, 4);
+      continue;
     }
-    f += lanes;
-    k += draws;
+    // The call's last one to three draws.
+    StoreValues(out + k, Step(f, _mm_and_si128(rearWords, Lanes(0, left)), sums), left);
+    f += left;
+    break;
   }
   front = f;
   rear = f >= kSeparation ? f - kSeparation : f - kSeparation + kWords;
