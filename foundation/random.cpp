@@ -134,9 +134,9 @@ inline void StoreWords(int i, __m128i w) { _mm_storeu_si128(reinterpret_cast<__m
 
 // Draws at f .. f + 3 with the rear words given (a zero lane leaves its
 // word as it is); returns their values in the low four 16-bit lanes.
-inline __m128i Step(int f, __m128i rearWords, __m128i& sums) {
-  sums = _mm_add_epi32(LoadWords(f), rearWords);
-  StoreWords(f, sums);
+inline __m128i Step(std::int32_t* word, __m128i rearWords, __m128i& sums) {
+  sums = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)), rearWords);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(word), sums);
   const __m128i values = DrawnIntegers(sums);
   return _mm_packs_epi32(values, values);
 }
@@ -201,7 +201,7 @@ void IRandsVector(std::int16_t* out, std::int32_t count) {
   // of front 0. The fronts 1 and 2, whose rear words lie on both sides of
   // the table's end, are met only at the start and take single draws.
   int f = front;
-  std::int32_t k = 0;
+  std::ptrdiff_t k = 0;
   while (k < count && (f == 1 || f == 2)) DrawOne(out + k++, f);
   const __m128i firstThree = Lanes(0, 3);
   __m128i rearWords = _mm_setzero_si128();
@@ -211,21 +211,24 @@ void IRandsVector(std::int16_t* out, std::int32_t count) {
     rearWords = _mm_and_si128(LoadWords(f - kSeparation), firstThree);
   }
   __m128i sums;
+  // Full steps while the fourth value, a placeholder the next store
+  // overwrites, has its place inside out.
+  const std::ptrdiff_t lastFull = count - 4;
+  std::int32_t* const lastStep = Rstate.data() + (kWords - 4);
   for (;;) {
-    // Full steps while the fourth value, a placeholder the next store
-    // overwrites, has its place inside out.
-    const int steps = std::min(kRunSteps[f], static_cast<int>((count - k - 1) / 3));
-    for (int s = 0; s < steps; ++s, f += 3, k += 3) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), Step(f, rearWords, sums));
+    std::int32_t* word = Rstate.data() + f;
+    for (; k <= lastFull && word <= lastStep; word += 3, k += 3) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), Step(word, rearWords, sums));
       rearWords = _mm_and_si128(sums, firstThree);
     }
+    f = static_cast<int>(word - Rstate.data());
     const int left = static_cast<int>(count - k);
     if (left == 0) break;
     if (f > kWords - 4) {
       const int from = f - (kWords - 4);
       const int draws = std::min(kWords - f, left);
       const __m128i behind = _mm_and_si128(LoadWords(kWords - 4 - kSeparation), Lanes(from, draws));
-      const __m128i values = Step(kWords - 4, behind, sums);
+      const __m128i values = Step(lastStep, behind, sums);
       StoreValues(out + k, _mm_srl_epi64(values, _mm_cvtsi32_si128(16 * from)), draws);
       k += draws;
       f += draws;
@@ -234,7 +237,7 @@ void IRandsVector(std::int16_t* out, std::int32_t count) {
       continue;
     }
     // The call's last one to three draws.
-    StoreValues(out + k, Step(f, _mm_and_si128(rearWords, Lanes(0, left)), sums), left);
+    StoreValues(out + k, Step(Rstate.data() + f, _mm_and_si128(rearWords, Lanes(0, left)), sums), left);
     f += left;
     break;
   }
