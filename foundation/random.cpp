@@ -130,26 +130,16 @@ inline __m128i DrawnIntegers(__m128i words) {
 
 // The four words from index i. REQUIRES: 0 <= i <= 27.
 inline __m128i LoadWords(int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rstate.data() + i)); }
-inline void StoreWords(int i, __m128i w) { _mm_storeu_si128(reinterpret_cast<__m128i*>(Rstate.data() + i), w); }
 
-// Draws at f .. f + 3 with the rear words given (a zero lane leaves its
-// word as it is); returns their values in the low four 16-bit lanes.
+// Adds the rear words to the four words from word and stores the sums (a
+// zero rear lane leaves its word as it is); returns the sums' values in the
+// low four 16-bit lanes. REQUIRES: the four words lie inside the table.
 inline __m128i Step(std::int32_t* word, __m128i rearWords, __m128i& sums) {
   sums = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)), rearWords);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(word), sums);
   const __m128i values = DrawnIntegers(sums);
   return _mm_packs_epi32(values, values);
 }
-
-// The steps from front f before the turn's last words: up to f = 27, whose
-// step makes words 27 to 29 (the four words from f must lie inside the
-// table). None at 1 and 2 (never met there) and at 28 to 30.
-constexpr std::array<int, kWords> kRunSteps = [] {
-  std::array<int, kWords> steps{};
-  steps[0] = 10;
-  for (int f = kSeparation; f <= kWords - 4; ++f) steps[f] = (kWords - 4 - f) / 3 + 1;
-  return steps;
-}();
 
 // kLaneMasks[from][n]: all ones in the lanes from .. from + n - 1.
 struct alignas(16) LaneMask {

@@ -95,7 +95,7 @@ TEST(RandomTest, BatchesOfEverySizeFromEveryPlaceLeaveTheSingleDrawsState) {
   // front index, against the same draws one at a time: values, the table
   // and its indices afterwards.
   for (int shift = 0; shift < 31; ++shift) {
-    for (int count : {0, 1, 2, 3, 4, 27, 28, 29, 30, 31, 32, 47, 62, 63, 100, 300}) {
+    for (int count : {0, 1, 2, 3, 4, 5, 6, 27, 28, 29, 30, 31, 32, 33, 34, 47, 62, 63, 100, 300}) {
       SIRand(static_cast<std::int16_t>(100 + shift));
       for (int k = 0; k < shift; ++k) IRand();
       std::vector<std::int16_t> single(static_cast<std::size_t>(count));
