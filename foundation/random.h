@@ -31,3 +31,12 @@ std::int16_t Getptr();
 // Sets the front index to n and the rear index to (n - 3) mod 31.
 // REQUIRES: 0 <= n <= 30.
 void Setptr(std::int16_t n);
+
+// The two forms of IRands, for the test that compares them: the plain one,
+// and the vector one (where the vector unit exists) that IRands uses.
+namespace evo_random_detail {
+void IRandsPlain(std::int16_t* out, std::int32_t count);
+#if defined(__SSE2__)
+void IRandsVector(std::int16_t* out, std::int32_t count);
+#endif
+}  // namespace evo_random_detail

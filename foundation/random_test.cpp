@@ -95,7 +95,7 @@ TEST(RandomTest, BatchesOfEverySizeFromEveryPlaceLeaveTheSingleDrawsState) {
   // front index, against the same draws one at a time: values, the table
   // and its indices afterwards.
   for (int shift = 0; shift < 31; ++shift) {
-    for (int count : {0, 1, 2, 3, 4, 27, 28, 29, 30, 31, 32, 47, 62, 63, 100, 300}) {
+    for (int count : {0, 1, 2, 3, 4, 5, 6, 27, 28, 29, 30, 31, 32, 33, 34, 47, 62, 63, 100, 300}) {
       SIRand(static_cast<std::int16_t>(100 + shift));
       for (int k = 0; k < shift; ++k) IRand();
       std::vector<std::int16_t> single(static_cast<std::size_t>(count));
@@ -115,5 +115,61 @@ TEST(RandomTest, BatchesOfEverySizeFromEveryPlaceLeaveTheSingleDrawsState) {
     }
   }
 }
+
+
+#if defined(__SSE2__)
+// The plain and the vector forms of IRands from the same table and front:
+// the values, the table and the front afterwards.
+void ExpectBothFormsAgree(int front, int count, const char* what) {
+  const RandomTable start = Rstate;
+  std::vector<std::int16_t> plain(static_cast<std::size_t>(count) + 1, -1);
+  Setptr(static_cast<std::int16_t>(front));
+  evo_random_detail::IRandsPlain(plain.data(), count);
+  const RandomTable plainTable = Rstate;
+  const std::int16_t plainPtr = Getptr();
+
+  Rstate = start;
+  std::vector<std::int16_t> vector(static_cast<std::size_t>(count) + 1, -1);
+  Setptr(static_cast<std::int16_t>(front));
+  evo_random_detail::IRandsVector(vector.data(), count);
+  // The place past the last draw stays untouched.
+  ASSERT_EQ(vector, plain) << what << ", front " << front << ", count " << count;
+  ASSERT_EQ(Rstate, plainTable) << what << ", front " << front << ", count " << count;
+  ASSERT_EQ(Getptr(), plainPtr) << what << ", front " << front << ", count " << count;
+}
+
+TEST(RandomTest, VectorBatchesAreThePlainBatches) {
+  // Every front, batches that stop short of, at and past the table's wrap
+  // and run over several turns.
+  const int counts[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  23, 26,  27,  28,  29,  30,
+                        31, 32, 33, 34, 35, 36, 47, 61, 62, 63, 64, 93, 100, 299, 300, 301};
+  SIRand(5);
+  for (int front = 0; front < 31; ++front) {
+    for (int count : counts) ExpectBothFormsAgree(front, count, "seed 5");
+  }
+}
+
+TEST(RandomTest, VectorBatchesMapTheBoundaryWordsAsThePlainOnes) {
+  // Words around the places where (w >> 1) * 32767 >> 31 steps: with
+  // w >> 1 = a * 2^16 + b the value drops by one as b * 2^15 passes w >> 1,
+  // near b = 2a; and the extremes. With the three words behind the front
+  // zero, a batch of three delivers the three words at the front as they are.
+  std::vector<std::uint32_t> words = {0, 1, 2, 3, 0x7fffffff, 0x80000000, 0xfffffffe, 0xffffffff,
+                                      0x0001fffe, 0x00020000, 0xffff0000, 0x7fff0000};
+  for (std::uint32_t a : {0u, 1u, 2u, 100u, 16383u, 16384u, 32766u, 32767u}) {
+    for (std::uint32_t b = 2 * a > 2 ? 2 * a - 2 : 0; b <= 2 * a + 2 && b < 65536; ++b) {
+      for (std::uint32_t low : {0u, 1u}) words.push_back((((a << 16) | b) << 1) | low);
+    }
+  }
+  for (std::size_t i = 0; i < words.size(); i += 3) {
+    Rstate.fill(0);
+    for (std::size_t j = 0; j < 3 && i + j < words.size(); ++j) {
+      Rstate[3 + j] = static_cast<std::int32_t>(words[i + j]);
+    }
+    ExpectBothFormsAgree(3, 3, "boundary words");
+    ExpectBothFormsAgree(3, 4, "boundary words");
+  }
+}
+#endif
 
 }  // namespace
