@@ -156,8 +156,16 @@ void xchTradeBot::PrepareOffers() {
 }
 
 std::int32_t xchTradeBot::SubmitOffers() {
+  SortForOffers();
+  return MakeOffers();
+}
+
+void xchTradeBot::SortForOffers() {
+  if (_offers != _maxOffers) _SortPartners();
+}
+
+std::int32_t xchTradeBot::MakeOffers() {
   if (_offers == _maxOffers) return 0;
-  _SortPartners();
   std::int32_t newOffers = 0;
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     TraderInfo& r = _Partner(i);

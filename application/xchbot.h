@@ -108,8 +108,18 @@ class xchTradeBot : public evoPType {
   virtual void PrepareOffers();
   // Offers to the best sellers not yet offered to in this cycle, down to
   // the first below zero, until the quota is full; returns how many. A bot
-  // at its quota returns 0 without sorting (so without drawing).
+  // at its quota returns 0 without sorting (so without drawing). The same as
+  // SortForOffers, then MakeOffers.
   virtual std::int32_t SubmitOffers();
+  // The two halves of SubmitOffers: the sort of the partner list (none at
+  // the quota), then the offers down the list as sorted. Another buyer's
+  // offers change nothing either half reads (a seller that also buys only
+  // reads its record of the buyer, and marks it to be read again), so the
+  // buyers of an offer pass may all sort before any of them offers, with
+  // the same draws and offers. REQUIRES for MakeOffers: SortForOffers since
+  // the last change to this bot's records.
+  virtual void SortForOffers();
+  virtual std::int32_t MakeOffers();
   // On a seller: holds buyer's offer in the wait list.
   virtual void TakeOffer(xchTradeBot* buyer);
   // On a seller: keeps the best offers up to the quota, none below zero,

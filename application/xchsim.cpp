@@ -189,9 +189,13 @@ void xchSimulation::MatchTraders() {
   _buyers.First();
   while (evoObject* t = _buyers.Next()) Bot(t)->PrepareOffers();
   for (;;) {
+    // Every buyer sorts, then every buyer offers: the sorts follow one
+    // another without the offers' branches between them, and overlap.
+    _buyers.First();
+    while (evoObject* t = _buyers.Next()) Bot(t)->SortForOffers();
     std::int32_t offers = 0;
     _buyers.First();
-    while (evoObject* t = _buyers.Next()) offers += Bot(t)->SubmitOffers();
+    while (evoObject* t = _buyers.Next()) offers += Bot(t)->MakeOffers();
     if (offers == 0) break;
     _sellers.First();
     while (evoObject* t = _sellers.Next()) Bot(t)->AcceptOffers();
