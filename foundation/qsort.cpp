@@ -15,7 +15,7 @@
 #define EVO_WIDE_RANKED_SORT 1
 #include <immintrin.h>
 #define EVO_WIDE_TARGET \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"), always_inline)) inline
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt"), always_inline)) inline
 #endif
 
 namespace evo_qsort_detail {
@@ -26,7 +26,8 @@ bool WideRankedSortAvailable() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("lzcnt") &&
            __builtin_cpu_supports("popcnt");
   }();
   return usable;
@@ -710,15 +711,10 @@ void OrderPair(int& rankA, int& laneA, int& rankB, int& laneB) {
   laneB ^= lanes;
 }
 
-// Four lanes of v, or of the 128 lanes of a and b, chosen by the four bytes
-// of which, in one word: one vector step and one move to a register.
+// Four lanes of v, chosen by the four bytes of which, in one word: one
+// vector step and one move to a register.
 EVO_WIDE_TARGET std::uint32_t FourLanes(__m512i v, std::uint32_t which) {
   const __m512i picked = _mm512_permutexvar_epi8(_mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int>(which))), v);
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(picked)));
-}
-EVO_WIDE_TARGET std::uint32_t FourLanes(__m512i a, __m512i b, std::uint32_t which) {
-  const __m512i picked =
-      _mm512_permutex2var_epi8(a, _mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int>(which))), b);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(picked)));
 }
 
@@ -758,26 +754,29 @@ EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, i
                                                  _mm512_load_si512(EqualSources().from[s]));
     return _mm512_mask_add_epi8(lanes, range, from, _mm512_set1_epi8(static_cast<char>(lo)));
   }
-  const std::uint32_t ranks = FourLanes(w.ranks, Word(lo, mid, lo + 1, hi - 1));
-  const int movedRank = Byte(ranks, 0);
-  int pivotRank = Byte(ranks, 1), pivotLane = mid;
-  int firstRank = Byte(ranks, 2), firstLane = lo + 1;
-  int lastRank = Byte(ranks, 3), lastLane = hi - 1;
+  // The pivot's rank, the median of the three, straight from the vectors;
+  // the three's lanes, for the rearrangement at the end, from their ranks.
+  const __m512i atMid = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(mid)), w.ranks);
+  const __m512i atFirst = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(lo + 1)), w.ranks);
+  const __m512i atLast = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(hi - 1)), w.ranks);
+  const __m512i p = _mm512_max_epu8(_mm512_min_epu8(atFirst, atLast),
+                                    _mm512_min_epu8(_mm512_max_epu8(atFirst, atLast), atMid));
+  const std::uint32_t ranks = FourLanes(w.ranks, Word(mid, lo + 1, hi - 1, 0));
+  int pivotRank = Byte(ranks, 0), pivotLane = mid;
+  int firstRank = Byte(ranks, 1), firstLane = lo + 1;
+  int lastRank = Byte(ranks, 2), lastLane = hi - 1;
   OrderPair(firstRank, firstLane, lastRank, lastLane);
   OrderPair(pivotRank, pivotLane, lastRank, lastLane);
   OrderPair(firstRank, firstLane, pivotRank, pivotLane);
 
   // The scans' stops, as lanes after the median of three, which puts the
-  // item of lo at mid and the first and last of the three at lo + 1 and
-  // hi - 1: their bits come from the ranks they receive.
-  const __m512i p = _mm512_set1_epi8(static_cast<char>(pivotRank));
+  // item of lo at mid and the first and last of the three, of the lowest
+  // and the highest rank, at lo + 1 and hi - 1.
   const std::uint64_t moved = std::uint64_t{1} << mid | std::uint64_t{1} << (lo + 1) | std::uint64_t{1} << (hi - 1);
-  const std::uint64_t notBefore = (_mm512_cmpge_epu8_mask(w.ranks, p) & ~moved) |
-                                  std::uint64_t{movedRank >= pivotRank} << mid |
-                                  std::uint64_t{lastRank >= pivotRank} << (hi - 1);
-  const std::uint64_t notAfter = (_mm512_cmple_epu8_mask(w.ranks, p) & ~moved) |
-                                 std::uint64_t{movedRank <= pivotRank} << mid |
-                                 std::uint64_t{firstRank <= pivotRank} << (lo + 1);
+  const std::uint64_t atLeast = _mm512_cmpge_epu8_mask(w.ranks, p);
+  const std::uint64_t atMost = _mm512_cmple_epu8_mask(w.ranks, p);
+  const std::uint64_t notBefore = (atLeast & ~moved) | ((atLeast >> lo) & 1) << mid | std::uint64_t{1} << (hi - 1);
+  const std::uint64_t notAfter = (atMost & ~moved) | ((atMost >> lo) & 1) << mid | std::uint64_t{1} << (lo + 1);
   // The sentinels at lo + 1 and hi - 1 are never taken.
   const std::uint64_t lefts = notBefore & LaneSpan(lo + 2, hi);
   const std::uint64_t rights = notAfter & LaneSpan(lo + 1, hi - 1);
@@ -787,33 +786,34 @@ EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, i
   // The first pair that does not exchange; it exists (both lists end on a
   // sentinel of the other scan).
   const int pairs = static_cast<int>(_tzcnt_u64(~_mm512_cmplt_epu8_mask(leftStops, rightStops)));
-  const int before = (pairs - 1) & 63;
-  const std::uint32_t stops = FourLanes(leftStops, rightStops, Word(pairs, before, 64 + pairs, 64 + before));
-  const int left = Byte(stops, 0);
-  const int right = Byte(stops, 2);
-  const int lastLeft = pairs > 0 ? Byte(stops, 1) : lo + 1;
-  const int lastRight = pairs > 0 ? Byte(stops, 3) : hi - 1;
+  const std::uint64_t taken = (std::uint64_t{1} << pairs) - 1;
+  const std::uint64_t leftTaken = _pdep_u64(taken, lefts);
+  const std::uint64_t rightTaken = _pdep_u64(taken << (rightCount - pairs), rights);
+  // Where the scans stop: the next stop of each, and the last exchange's
+  // places (the sentinels before any).
+  const int left = static_cast<int>(_tzcnt_u64(lefts & ~leftTaken));
+  const int right = 63 - static_cast<int>(_lzcnt_u64(rights & ~rightTaken));
+  const int lastLeft = pairs > 0 ? 63 - static_cast<int>(_lzcnt_u64(leftTaken)) : lo + 1;
+  const int lastRight = pairs > 0 ? static_cast<int>(_tzcnt_u64(rightTaken)) : hi - 1;
   const int leftStop = std::min(left, lastRight);
   const int rightStop = std::max(right, lastLeft);
   const int met = leftStop == rightStop;
   const int i = leftStop + met;
   const int j = rightStop - met;
 
-  const std::uint64_t taken = (std::uint64_t{1} << pairs) - 1;
-  const std::uint64_t leftTaken = _pdep_u64(taken, lefts);
-  const std::uint64_t rightTaken = _pdep_u64(taken << (rightCount - pairs), rights);
   const __m512i exchanges = _mm512_or_si512(_mm512_maskz_expand_epi8(leftTaken, rightStops),
                                             _mm512_maskz_expand_epi8(rightTaken, Reversed(leftStops, pairs, lanes)));
   const __m512i exchanged = _mm512_mask_mov_epi8(lanes, leftTaken | rightTaken, exchanges);
-  // Then the pivot, at lo, and the item at j change places.
-  const __m512i pivotPlaced = SetLane(SetLane(lanes, lo, j), j, lo);
   __m512i median = SetLane(lanes, mid, lo);
   median = SetLane(median, lo, pivotLane);
   median = SetLane(median, lo + 1, firstLane);
   median = SetLane(median, hi - 1, lastLane);
+  // Then the pivot, at lo, and the item at j change places: the last step
+  // waits for j, the rest is composed before.
+  const __m512i beforePivot = _mm512_permutexvar_epi8(exchanged, median);
   next.Add(lo, j);
   next.Add(i, hi);
-  return _mm512_permutexvar_epi8(_mm512_permutexvar_epi8(pivotPlaced, exchanged), median);
+  return _mm512_permutexvar_epi8(SetLane(SetLane(lanes, lo, j), j, lo), beforePivot);
 }
 
 // After the partitions: the parts left, of 7 or fewer items, are sorted by
@@ -824,12 +824,18 @@ EVO_WIDE_TARGET void PlaceByRank(WideItems& w, int n, int classes) {
   const std::uint64_t used = LaneSpan(0, n);
   __m512i ranks = _mm512_setzero_si512(), positions = _mm512_setzero_si512();
   int placed = 0;
-  for (int c = 0; c < classes; ++c) {
+  // Lists of up to 8 classes take 8 rounds, the empty ones placing nothing:
+  // a loop of one length is one the branch predictor knows.
+  const int rounds = classes <= 8 ? 8 : classes;
+  for (int c = 0; c < rounds; ++c) {
     const __m512i rank = _mm512_set1_epi8(static_cast<char>(c));
     const std::uint64_t members = _mm512_cmpeq_epi8_mask(w.ranks, rank) & used;
     const int count = static_cast<int>(_mm_popcnt_u64(members));
     const std::uint64_t places = LaneSpan(placed, placed + count);
-    positions = _mm512_mask_expand_epi8(positions, places, _mm512_maskz_compress_epi8(members, w.positions));
+    // Each class apart, joined at the end: the classes do not wait for
+    // each other.
+    positions = _mm512_or_si512(positions,
+                                _mm512_maskz_expand_epi8(places, _mm512_maskz_compress_epi8(members, w.positions)));
     ranks = _mm512_mask_mov_epi8(ranks, places, rank);
     placed += count;
   }
@@ -867,7 +873,7 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
 // pending at one depth are disjoint, so their partitions, worked out from
 // the same items, are made at once: their rearrangements are independent of
 // each other, and the processor overlaps them.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
 void SortShuffledWide(std::uint16_t* items, int n, int classes) {
   const __m512i lanes = Lanes();
   WideItems w = LoadWide(items, n);
