@@ -185,6 +185,26 @@ std::int32_t xchTradeBot::MakeOffers() {
 }
 
 void xchTradeBot::_SortPartners() {
+  _RefreshKeys();
+  evoQSort(_order.get(), _traderCount, ByFloatMember<&SortKey::expPayoff>{});
+  _KeepPlaces();
+}
+
+void xchTradeBot::SortForOffers(xchTradeBot& first, xchTradeBot& second) {
+  if (first._offers == first._maxOffers || second._offers == second._maxOffers) {
+    first.SortForOffers();
+    second.SortForOffers();
+    return;
+  }
+  first._RefreshKeys();
+  second._RefreshKeys();
+  evoQSortPair(first._order.get(), first._traderCount, second._order.get(), second._traderCount,
+               ByFloatMember<&SortKey::expPayoff>{});
+  first._KeepPlaces();
+  second._KeepPlaces();
+}
+
+void xchTradeBot::_RefreshKeys() {
   SortKey* keys = _order.get();
   if (_allStale) {
     for (std::int16_t i = 0; i < _traderCount; ++i) keys[i].expPayoff = _traderList[keys[i].slot].expPayoff;
@@ -198,7 +218,10 @@ void xchTradeBot::_SortPartners() {
   _allStale = false;
   // The shuffle exchanges keys at random places: all are asked for at once.
   for (std::int16_t i = 0; i < _traderCount; i += 64 / sizeof(SortKey)) Prefetch(&keys[i]);
-  evoQSort(keys, _traderCount, ByFloatMember<&SortKey::expPayoff>{});
+}
+
+void xchTradeBot::_KeepPlaces() {
+  SortKey* keys = _order.get();
   for (std::int16_t i = 0; i < _traderCount; ++i) keys[keys[i].slot].place = i;
 }
 

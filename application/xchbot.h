@@ -120,6 +120,9 @@ class xchTradeBot : public evoPType {
   // the last change to this bot's records.
   virtual void SortForOffers();
   virtual std::int32_t MakeOffers();
+  // SortForOffers of first, then of second, with the same draws; the two
+  // sorts run interleaved, each filling the other's waits.
+  static void SortForOffers(xchTradeBot& first, xchTradeBot& second);
   // On a seller: holds buyer's offer in the wait list.
   virtual void TakeOffer(xchTradeBot* buyer);
   // On a seller: keeps the best offers up to the quota, none below zero,
@@ -213,6 +216,11 @@ class xchTradeBot : public evoPType {
   // changed) and are shuffled and sorted themselves, which makes the same
   // draws and comparisons, and gives the same order, as sorting the records.
   void _SortPartners();
+  // The halves of _SortPartners around the sort: the keys take up the
+  // expected payoffs of the records handed out since the last sort; then
+  // each record's place in the order is noted.
+  void _RefreshKeys();
+  void _KeepPlaces();
   // The record at place i of the sorted partner list.
   TraderInfo& _Partner(std::int16_t i) { return _traderList[_order[i].slot]; }
 

@@ -189,10 +189,17 @@ void xchSimulation::MatchTraders() {
   _buyers.First();
   while (evoObject* t = _buyers.Next()) Bot(t)->PrepareOffers();
   for (;;) {
-    // Every buyer sorts, then every buyer offers: the sorts follow one
-    // another without the offers' branches between them, and overlap.
+    // Every buyer sorts, two at a time, then every buyer offers: two sorts
+    // made together keep the processor busier than one.
     _buyers.First();
-    while (evoObject* t = _buyers.Next()) Bot(t)->SortForOffers();
+    while (evoObject* t = _buyers.Next()) {
+      evoObject* other = _buyers.Next();
+      if (other == nullptr) {
+        Bot(t)->SortForOffers();
+        break;
+      }
+      xchTradeBot::SortForOffers(*Bot(t), *Bot(other));
+    }
     std::int32_t offers = 0;
     _buyers.First();
     while (evoObject* t = _buyers.Next()) offers += Bot(t)->MakeOffers();

@@ -869,31 +869,64 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
   _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), ItemsOf(w, 1));
 }
 
-// SortRanked on the byte vectors, once the items are shuffled. The ranges
-// pending at one depth are disjoint, so their partitions, worked out from
-// the same items, are made at once: their rearrangements are independent of
-// each other, and the processor overlaps them.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
-void SortShuffledWide(std::uint16_t* items, int n, int classes) {
-  const __m512i lanes = Lanes();
-  WideItems w = LoadWide(items, n);
-  PendingRanges depth[2];
-  depth[0].Add(0, n);
-  for (int d = 0; depth[d].count > 0; d ^= 1) {
-    const PendingRanges& now = depth[d];
-    PendingRanges& next = depth[d ^ 1];
+// SortRanked on the byte vectors, once the items are shuffled, a depth of
+// the partitions at a time. The ranges pending at one depth are disjoint,
+// so their partitions, worked out from the same items, are made at once:
+// their rearrangements are independent of each other, and the processor
+// overlaps them.
+class WideSort {
+ public:
+  EVO_WIDE_TARGET WideSort(const std::uint16_t* items, int n) : _w(LoadWide(items, n)) { _depth[0].Add(0, n); }
+
+  EVO_WIDE_TARGET bool Pending() const { return _depth[_d].count > 0; }
+
+  // REQUIRES: Pending().
+  EVO_WIDE_TARGET void Step() {
+    const __m512i lanes = Lanes();
+    const PendingRanges& now = _depth[_d];
+    PendingRanges& next = _depth[_d ^ 1];
     next.count = 0;
     __m512i from = lanes;
     for (int k = 0; k < now.count; ++k) {
       const Range range = now.ranges[k];
       from = _mm512_mask_mov_epi8(from, LaneSpan(range.lo(), range.hi()),
-                                  PartitionWide(w, next, range.lo(), range.hi(), lanes));
+                                  PartitionWide(_w, next, range.lo(), range.hi(), lanes));
     }
-    Rearrange(w, from);
-    depth[d].count = 0;
+    Rearrange(_w, from);
+    _depth[_d].count = 0;
+    _d ^= 1;
   }
-  PlaceByRank(w, n, classes);
-  StoreWide(w, items, n);
+
+  // REQUIRES: !Pending().
+  EVO_WIDE_TARGET void Finish(std::uint16_t* items, int n, int classes) {
+    PlaceByRank(_w, n, classes);
+    StoreWide(_w, items, n);
+  }
+
+ private:
+  WideItems _w;
+  PendingRanges _depth[2];
+  int _d = 0;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
+void SortShuffledWide(std::uint16_t* items, int n, int classes) {
+  WideSort sort(items, n);
+  while (sort.Pending()) sort.Step();
+  sort.Finish(items, n, classes);
+}
+
+// Two at once, their steps taken in turn: each sort's steps wait on each
+// other's results, and the other sort's fill the time.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
+void SortShuffledWide(std::uint16_t* a, int na, int classesA, std::uint16_t* b, int nb, int classesB) {
+  WideSort first(a, na), second(b, nb);
+  while (first.Pending() || second.Pending()) {
+    if (first.Pending()) first.Step();
+    if (second.Pending()) second.Step();
+  }
+  first.Finish(a, na, classesA);
+  second.Finish(b, nb, classesB);
 }
 
 }  // namespace
@@ -936,6 +969,21 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
     unsorted += (descents >> leaf.lo() & ((std::uint64_t{1} << (leaf.hi() - leaf.lo() - 1)) - 1)) != 0;
   }
   for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo(), sort.leaves[k].hi() - sort.leaves[k].lo());
+}
+
+void SortRankedPair(std::uint16_t* a, int na, int classesA, std::uint16_t* b, int nb, int classesB) {
+#if defined(EVO_WIDE_RANKED_SORT)
+  if (WideSortChosen() && classesA < na && classesB < nb) {
+    std::memset(a + na, 0, kRankedPadding * sizeof *a);
+    std::memset(b + nb, 0, kRankedPadding * sizeof *b);
+    ShuffleItems(a, na);
+    ShuffleItems(b, nb);
+    SortShuffledWide(a, na, classesA, b, nb, classesB);
+    return;
+  }
+#endif
+  SortRanked(a, na, classesA);
+  SortRanked(b, nb, classesB);
 }
 
 }  // namespace evo_qsort_detail

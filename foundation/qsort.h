@@ -168,6 +168,11 @@ int RankKeys(float* keys, int n, std::uint16_t* items);
 // has kRankedRoom elements.
 void SortRanked(std::uint16_t* items, int n, int classes);
 
+// SortRanked of a, then of b, with the same draws in the same order; the
+// two sorts' steps are interleaved where they can be. REQUIRES: as for
+// SortRanked, for each.
+void SortRankedPair(std::uint16_t* a, int na, int classesA, std::uint16_t* b, int nb, int classesB);
+
 // Where the processor has 512-bit byte vectors (AVX-512 VBMI2), SortRanked
 // does its partitions and the sorts of the parts left on them, with the same
 // results; UseWideRankedSort(false) makes it take the plain steps, for
@@ -368,24 +373,60 @@ namespace evo_qsort_detail {
 
 // evoQSort through ranks, when the keys of the list are made of classes;
 // false, with nothing drawn or moved, when they are not.
+// A list's keys, ranked, with a copy of its elements: the elements are
+// copied aside as their keys are read, and copied back in their new order
+// one by one, so that what reads them next (the caller) gets each from a
+// store of its own size, which it can take at once.
+template <typename T>
+struct RankedList {
+  T* base;
+  int n;
+  std::uint16_t items[kRankedRoom];
+  alignas(T) unsigned char held[kRankedMax * sizeof(T)];
+  int classes;
+
+  // False when the keys are not made of classes.
+  template <typename Compare>
+  bool Rank(T* elements, int count) {
+    base = elements;
+    n = count;
+    float keys[kRankedMax + 3];
+    for (int k = 0; k < n; ++k) {
+      keys[k] = Compare::Key(&base[k]);
+      std::memcpy(held + k * sizeof(T), static_cast<const void*>(&base[k]), sizeof(T));
+    }
+    classes = RankKeys(keys, n, items);
+    return classes != 0;
+  }
+
+  // After SortRanked on the items.
+  void Place() {
+    for (int k = 0; k < n; ++k) {
+      std::memcpy(static_cast<void*>(&base[k]), held + (items[k] & kIndexMask) * sizeof(T), sizeof(T));
+    }
+  }
+};
+
+// evoQSort through ranks, when the keys of the list are made of classes;
+// false, with nothing drawn or moved, when they are not.
 template <typename Compare, typename T>
 bool SortByRanks(T* base, int n) {
-  // The elements are copied aside as their keys are read, and copied back in
-  // their new order one by one: what reads them next (the caller) then gets
-  // each from a store of its own size, which it can take at once.
-  float keys[kRankedMax + 3];
-  alignas(T) unsigned char held[kRankedMax * sizeof(T)];
-  for (int k = 0; k < n; ++k) {
-    keys[k] = Compare::Key(&base[k]);
-    std::memcpy(held + k * sizeof(T), static_cast<const void*>(&base[k]), sizeof(T));
-  }
-  std::uint16_t items[kRankedRoom];
-  const int classes = RankKeys(keys, n, items);
-  if (classes == 0) return false;
-  SortRanked(items, n, classes);
-  for (int k = 0; k < n; ++k) {
-    std::memcpy(static_cast<void*>(&base[k]), held + (items[k] & kIndexMask) * sizeof(T), sizeof(T));
-  }
+  RankedList<T> list;
+  if (!list.template Rank<Compare>(base, n)) return false;
+  SortRanked(list.items, n, list.classes);
+  list.Place();
+  return true;
+}
+
+// Both lists through ranks, when the keys of each are made of classes;
+// false, with nothing drawn or moved, when not.
+template <typename Compare, typename T>
+bool SortPairByRanks(T* a, int na, T* b, int nb) {
+  RankedList<T> first, second;
+  if (!first.template Rank<Compare>(a, na) || !second.template Rank<Compare>(b, nb)) return false;
+  SortRankedPair(first.items, na, first.classes, second.items, nb, second.classes);
+  first.Place();
+  second.Place();
   return true;
 }
 
@@ -409,4 +450,18 @@ void evoQSort(T* base, std::int16_t count, Compare cmp) {
   }
   Shuffle(base, count);
   QuickSort(base, count, cmp);
+}
+
+// evoQSort of a, then of b: the same draws, in the same order, and the same
+// orders, with the steps of the two sorts interleaved where both take the
+// ranked sort (a processor waiting on one sort's steps works on the
+// other's).
+template <typename T, typename Compare>
+void evoQSortPair(T* a, std::int16_t countA, T* b, std::int16_t countB, Compare cmp) {
+  if constexpr (std::is_trivially_copyable_v<T> && requires { Compare::Key(a); }) {
+    auto ranked = [](int count) { return count >= evo_qsort_detail::kRankedMin && count <= evo_qsort_detail::kRankedMax; };
+    if (ranked(countA) && ranked(countB) && evo_qsort_detail::SortPairByRanks<Compare>(a, countA, b, countB)) return;
+  }
+  evoQSort(a, countA, cmp);
+  evoQSort(b, countB, cmp);
 }
