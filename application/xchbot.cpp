@@ -190,18 +190,26 @@ void xchTradeBot::_SortPartners() {
   _KeepPlaces();
 }
 
-void xchTradeBot::SortForOffers(xchTradeBot& first, xchTradeBot& second) {
-  if (first._offers == first._maxOffers || second._offers == second._maxOffers) {
-    first.SortForOffers();
-    second.SortForOffers();
-    return;
+void xchTradeBot::SortForOffers(xchTradeBot* const* bots, std::int32_t count) {
+  // In groups, each list's keys refreshed before the group's sorts and its
+  // places kept after them.
+  constexpr int kGroup = 16;
+  SortKey* lists[kGroup];
+  std::int16_t counts[kGroup];
+  xchTradeBot* sorted[kGroup];
+  for (std::int32_t first = 0; first < count; first += kGroup) {
+    int group = 0;
+    for (std::int32_t k = first; k < count && k < first + kGroup; ++k) {
+      xchTradeBot* bot = bots[k];
+      if (bot->_offers == bot->_maxOffers) continue;
+      bot->_RefreshKeys();
+      lists[group] = bot->_order.get();
+      counts[group] = bot->_traderCount;
+      sorted[group++] = bot;
+    }
+    evoQSortEach(lists, counts, group, ByFloatMember<&SortKey::expPayoff>{});
+    for (int k = 0; k < group; ++k) sorted[k]->_KeepPlaces();
   }
-  first._RefreshKeys();
-  second._RefreshKeys();
-  evoQSortPair(first._order.get(), first._traderCount, second._order.get(), second._traderCount,
-               ByFloatMember<&SortKey::expPayoff>{});
-  first._KeepPlaces();
-  second._KeepPlaces();
 }
 
 void xchTradeBot::_RefreshKeys() {

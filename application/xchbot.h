@@ -120,9 +120,9 @@ class xchTradeBot : public evoPType {
   // the last change to this bot's records.
   virtual void SortForOffers();
   virtual std::int32_t MakeOffers();
-  // SortForOffers of first, then of second, with the same draws; the two
-  // sorts run interleaved, each filling the other's waits.
-  static void SortForOffers(xchTradeBot& first, xchTradeBot& second);
+  // SortForOffers of each of the count bots in turn, with the same draws;
+  // their sorts run interleaved, each filling the others' waits.
+  static void SortForOffers(xchTradeBot* const* bots, std::int32_t count);
   // On a seller: holds buyer's offer in the wait list.
   virtual void TakeOffer(xchTradeBot* buyer);
   // On a seller: keeps the best offers up to the quota, none below zero,

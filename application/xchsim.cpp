@@ -186,20 +186,16 @@ void xchSimulation::_ListTraders() {
 }
 
 void xchSimulation::MatchTraders() {
+  _buyerBots.clear();
   _buyers.First();
-  while (evoObject* t = _buyers.Next()) Bot(t)->PrepareOffers();
+  while (evoObject* t = _buyers.Next()) {
+    Bot(t)->PrepareOffers();
+    _buyerBots.push_back(Bot(t));
+  }
   for (;;) {
-    // Every buyer sorts, two at a time, then every buyer offers: two sorts
-    // made together keep the processor busier than one.
-    _buyers.First();
-    while (evoObject* t = _buyers.Next()) {
-      evoObject* other = _buyers.Next();
-      if (other == nullptr) {
-        Bot(t)->SortForOffers();
-        break;
-      }
-      xchTradeBot::SortForOffers(*Bot(t), *Bot(other));
-    }
+    // Every buyer sorts, then every buyer offers: sorts made together keep
+    // the processor busier than one at a time.
+    xchTradeBot::SortForOffers(_buyerBots.data(), static_cast<std::int32_t>(_buyerBots.size()));
     std::int32_t offers = 0;
     _buyers.First();
     while (evoObject* t = _buyers.Next()) offers += Bot(t)->MakeOffers();

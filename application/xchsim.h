@@ -142,6 +142,7 @@ class xchSimulation : public evoSimulation {
   std::int16_t _imax = 0;
   evoList _traders;
   evoList _buyers;
+  std::vector<xchTradeBot*> _buyerBots;  // the buyers of the trade cycle, for their sorts
   evoList _sellers;
   std::int16_t _buyerQuota = 0;
   std::int16_t _sellerQuota = 0;

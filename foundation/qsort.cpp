@@ -876,7 +876,12 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
 // overlaps them.
 class WideSort {
  public:
-  EVO_WIDE_TARGET WideSort(const std::uint16_t* items, int n) : _w(LoadWide(items, n)) { _depth[0].Add(0, n); }
+  EVO_WIDE_TARGET void Start(const std::uint16_t* items, int n) {
+    _w = LoadWide(items, n);
+    _depth[0].count = _depth[1].count = 0;
+    _depth[0].Add(0, n);
+    _d = 0;
+  }
 
   EVO_WIDE_TARGET bool Pending() const { return _depth[_d].count > 0; }
 
@@ -909,24 +914,21 @@ class WideSort {
   int _d = 0;
 };
 
+// Up to kRankedGroup sorts at once, their steps taken in turn: each sort's
+// steps wait on each other's results, and the other sorts' fill the time.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
-void SortShuffledWide(std::uint16_t* items, int n, int classes) {
-  WideSort sort(items, n);
-  while (sort.Pending()) sort.Step();
-  sort.Finish(items, n, classes);
-}
-
-// Two at once, their steps taken in turn: each sort's steps wait on each
-// other's results, and the other sort's fill the time.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
-void SortShuffledWide(std::uint16_t* a, int na, int classesA, std::uint16_t* b, int nb, int classesB) {
-  WideSort first(a, na), second(b, nb);
-  while (first.Pending() || second.Pending()) {
-    if (first.Pending()) first.Step();
-    if (second.Pending()) second.Step();
+void SortShuffledWide(RankedItems* lists, int count) {
+  WideSort sorts[kRankedGroup];
+  for (int k = 0; k < count; ++k) sorts[k].Start(lists[k].items, lists[k].n);
+  for (bool pending = true; pending;) {
+    pending = false;
+    for (int k = 0; k < count; ++k) {
+      if (!sorts[k].Pending()) continue;
+      sorts[k].Step();
+      pending = true;
+    }
   }
-  first.Finish(a, na, classesA);
-  second.Finish(b, nb, classesB);
+  for (int k = 0; k < count; ++k) sorts[k].Finish(lists[k].items, lists[k].n, lists[k].classes);
 }
 
 }  // namespace
@@ -948,7 +950,8 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   ShuffleItems(items, n);
 #if defined(EVO_WIDE_RANKED_SORT)
   if (WideSortChosen()) {
-    SortShuffledWide(items, n, classes);
+    RankedItems list{items, n, classes};
+    SortShuffledWide(&list, 1);
     return;
   }
 #endif
@@ -971,19 +974,28 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo(), sort.leaves[k].hi() - sort.leaves[k].lo());
 }
 
-void SortRankedPair(std::uint16_t* a, int na, int classesA, std::uint16_t* b, int nb, int classesB) {
+void SortRankedEach(RankedItems* lists, int count) {
 #if defined(EVO_WIDE_RANKED_SORT)
-  if (WideSortChosen() && classesA < na && classesB < nb) {
-    std::memset(a + na, 0, kRankedPadding * sizeof *a);
-    std::memset(b + nb, 0, kRankedPadding * sizeof *b);
-    ShuffleItems(a, na);
-    ShuffleItems(b, nb);
-    SortShuffledWide(a, na, classesA, b, nb, classesB);
+  if (WideSortChosen()) {
+    // Shuffled in turn, for the draws' order; lists with every rank once
+    // are done with their draws.
+    RankedItems shuffled[kRankedGroup];
+    int waiting = 0;
+    for (int k = 0; k < count; ++k) {
+      RankedItems& list = lists[k];
+      if (list.classes == list.n) {
+        SortRanked(list.items, list.n, list.classes);
+        continue;
+      }
+      std::memset(list.items + list.n, 0, kRankedPadding * sizeof *list.items);
+      ShuffleItems(list.items, list.n);
+      shuffled[waiting++] = list;
+    }
+    SortShuffledWide(shuffled, waiting);
     return;
   }
 #endif
-  SortRanked(a, na, classesA);
-  SortRanked(b, nb, classesB);
+  for (int k = 0; k < count; ++k) SortRanked(lists[k].items, lists[k].n, lists[k].classes);
 }
 
 }  // namespace evo_qsort_detail

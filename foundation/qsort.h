@@ -168,10 +168,18 @@ int RankKeys(float* keys, int n, std::uint16_t* items);
 // has kRankedRoom elements.
 void SortRanked(std::uint16_t* items, int n, int classes);
 
-// SortRanked of a, then of b, with the same draws in the same order; the
-// two sorts' steps are interleaved where they can be. REQUIRES: as for
-// SortRanked, for each.
-void SortRankedPair(std::uint16_t* a, int na, int classesA, std::uint16_t* b, int nb, int classesB);
+// The items of one ranked list, as RankKeys made them, and how many of each.
+struct RankedItems {
+  std::uint16_t* items;  // kRankedRoom of them
+  int n;
+  int classes;
+};
+
+// SortRanked of each list in turn, with the same draws in the same order;
+// the sorts' steps are interleaved where they can be. REQUIRES: count <=
+// kRankedGroup, and as for SortRanked, for each.
+constexpr int kRankedGroup = 4;
+void SortRankedEach(RankedItems* lists, int count);
 
 // Where the processor has 512-bit byte vectors (AVX-512 VBMI2), SortRanked
 // does its partitions and the sorts of the parts left on them, with the same
@@ -418,18 +426,6 @@ bool SortByRanks(T* base, int n) {
   return true;
 }
 
-// Both lists through ranks, when the keys of each are made of classes;
-// false, with nothing drawn or moved, when not.
-template <typename Compare, typename T>
-bool SortPairByRanks(T* a, int na, T* b, int nb) {
-  RankedList<T> first, second;
-  if (!first.template Rank<Compare>(a, na) || !second.template Rank<Compare>(b, nb)) return false;
-  SortRankedPair(first.items, na, first.classes, second.items, nb, second.classes);
-  first.Place();
-  second.Place();
-  return true;
-}
-
 }  // namespace evo_qsort_detail
 
 // Shuffle, then sort, larger values first with the system's comparisons.
@@ -452,16 +448,33 @@ void evoQSort(T* base, std::int16_t count, Compare cmp) {
   QuickSort(base, count, cmp);
 }
 
-// evoQSort of a, then of b: the same draws, in the same order, and the same
-// orders, with the steps of the two sorts interleaved where both take the
-// ranked sort (a processor waiting on one sort's steps works on the
-// other's).
+// evoQSort of each of the count lists in turn (lists[k] of counts[k]
+// elements): the same draws, in the same order, and the same orders, with
+// the steps of up to kRankedGroup ranked sorts interleaved (a processor
+// waiting on one sort's steps works on the others').
 template <typename T, typename Compare>
-void evoQSortPair(T* a, std::int16_t countA, T* b, std::int16_t countB, Compare cmp) {
-  if constexpr (std::is_trivially_copyable_v<T> && requires { Compare::Key(a); }) {
-    auto ranked = [](int count) { return count >= evo_qsort_detail::kRankedMin && count <= evo_qsort_detail::kRankedMax; };
-    if (ranked(countA) && ranked(countB) && evo_qsort_detail::SortPairByRanks<Compare>(a, countA, b, countB)) return;
+void evoQSortEach(T* const* lists, const std::int16_t* counts, int count, Compare cmp) {
+  int next = 0;
+  if constexpr (std::is_trivially_copyable_v<T> && requires { Compare::Key(lists[0]); }) {
+    using namespace evo_qsort_detail;
+    RankedList<T> group[kRankedGroup];
+    RankedItems items[kRankedGroup];
+    while (next < count) {
+      // The next lists that rank, up to a group; ranking draws nothing.
+      int members = 0;
+      while (next < count && members < kRankedGroup && counts[next] >= kRankedMin && counts[next] <= kRankedMax &&
+             group[members].template Rank<Compare>(lists[next], counts[next])) {
+        items[members] = {group[members].items, counts[next], group[members].classes};
+        ++members;
+        ++next;
+      }
+      SortRankedEach(items, members);
+      for (int k = 0; k < members; ++k) group[k].Place();
+      if (members < kRankedGroup && next < count) {
+        evoQSort(lists[next], counts[next], cmp);
+        ++next;
+      }
+    }
   }
-  evoQSort(a, countA, cmp);
-  evoQSort(b, countB, cmp);
+  for (; next < count; ++next) evoQSort(lists[next], counts[next], cmp);
 }

@@ -141,6 +141,17 @@ inline __m128i Step(std::int32_t* word, __m128i rearWords, __m128i& sums) {
   return _mm_packs_epi32(values, values);
 }
 
+// A full step, which stores its three new words only: the next step's load
+// starts at the fourth, and a load that overlapped this step's store would
+// wait for the store to reach the cache instead of taking its value.
+inline __m128i StepOfThree(std::int32_t* word, __m128i rearWords, __m128i& sums) {
+  sums = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)), rearWords);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(word), sums);
+  word[2] = _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+  const __m128i values = DrawnIntegers(sums);
+  return _mm_packs_epi32(values, values);
+}
+
 // kLaneMasks[from][n]: all ones in the lanes from .. from + n - 1.
 struct alignas(16) LaneMask {
   std::int32_t lanes[4];
@@ -208,7 +219,7 @@ void IRandsVector(std::int16_t* out, std::int32_t count) {
   for (;;) {
     std::int32_t* word = Rstate.data() + f;
     for (; k <= lastFull && word <= lastStep; word += 3, k += 3) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), Step(word, rearWords, sums));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), StepOfThree(word, rearWords, sums));
       rearWords = _mm_and_si128(sums, firstThree);
     }
     f = static_cast<int>(word - Rstate.data());
