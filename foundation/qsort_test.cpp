@@ -295,6 +295,49 @@ TEST_P(QSortReferenceTest, SameOrderAndDrawsAsThePlainReference) {
   }
 }
 
+// Lists sorted together, as the offers' sorts are: the same orders and draws
+// as the lists sorted one after the other, whether they rank or not (chains,
+// NaN, sizes outside the ranked sort's), and in groups of any size.
+TEST_P(QSortReferenceTest, ListsSortedTogetherAsOneAfterTheOther) {
+  using Pattern = float (*)(std::mt19937&);
+  const Pattern patterns[] = {Ties, MostlyInitial, NearTies, WideTies, Chains, NearlyEqual, Distinct};
+  const int sizes[] = {2, 7, 8, 9, 24, 33, 48, 63, 64, 65, 100};
+  std::mt19937 g(4242);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int lists = 1 + static_cast<int>(g() % 9);
+    std::vector<std::vector<Tagged>> expected, actual;
+    for (int k = 0; k < lists; ++k) {
+      const int n = sizes[g() % std::size(sizes)];
+      const Pattern pattern = patterns[g() % std::size(patterns)];
+      std::vector<Tagged> drawn(static_cast<std::size_t>(n));
+      for (int t = 0; t < n; ++t) drawn[t] = {pattern(g), t};
+      expected.push_back(LaidOut(drawn, static_cast<Layout>(g() % 3), g));
+    }
+    actual = expected;
+    const auto seed = static_cast<std::int16_t>(g() % 30000);
+    const int expectedDraws = CountDraws(
+        [&] {
+          for (std::vector<Tagged>& list : expected) ReferenceSort(list);
+        },
+        seed);
+    std::vector<Tagged*> bases;
+    std::vector<std::int16_t> counts;
+    for (std::vector<Tagged>& list : actual) {
+      bases.push_back(list.data());
+      counts.push_back(static_cast<std::int16_t>(list.size()));
+    }
+    const int draws = CountDraws(
+        [&] { evoQSortEach(bases.data(), counts.data(), lists, ByFloatMember<&Tagged::value>{}); }, seed);
+    ASSERT_EQ(draws, expectedDraws) << "trial " << trial;
+    for (int k = 0; k < lists; ++k) {
+      std::vector<int> expectedTags, actualTags;
+      for (const Tagged& t : expected[k]) expectedTags.push_back(t.tag);
+      for (const Tagged& t : actual[k]) actualTags.push_back(t.tag);
+      ASSERT_EQ(actualTags, expectedTags) << "trial " << trial << ", list " << k << " of " << lists;
+    }
+  }
+}
+
 #if defined(__SSE2__)
 // The vector forms of the ranked sort's steps against their plain forms, on
 // inputs that reach every lane and chunk.
