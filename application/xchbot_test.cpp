@@ -261,6 +261,44 @@ TEST_F(TradeBotTest, BuyerAtItsQuotaDrawsNothing) {
   EXPECT_EQ(CountDraws([&] { EXPECT_EQ(buyer->SubmitOffers(), 0); }), 0);
 }
 
+// The buyers of an offer pass sort together: the draws and orders of their
+// sorts one by one, none for a buyer at its quota, and the offers after.
+TEST_F(TradeBotTest, BuyersSortedTogetherAsOneByOne) {
+  std::vector<xchTradeBot*> buyers;
+  for (int k = 0; k < 6; ++k) buyers.push_back(Add(k == 2 ? 0 : 2, 0));
+  std::vector<xchTradeBot*> sellers;
+  for (int k = 0; k < 10; ++k) sellers.push_back(Add(0, 3));
+  // A generation begun afresh, with expectations in three classes.
+  auto begin = [&] {
+    Start();
+    for (std::size_t b = 0; b < buyers.size(); ++b) {
+      for (std::size_t s = 0; s < sellers.size(); ++s) Expect(buyers[b], sellers[s], 0.25f * static_cast<float>((b + s) % 3));
+      buyers[b]->PrepareOffers();
+    }
+  };
+  auto orders = [&] {
+    std::vector<const xchTradeBot*> order;
+    for (xchTradeBot* buyer : buyers) {
+      for (std::int16_t i = 0; i < buyer->TraderCount(); ++i) order.push_back(buyer->Partner(i).trader);
+    }
+    return order;
+  };
+  begin();
+  const int oneByOne = CountDraws([&] {
+    for (xchTradeBot* buyer : buyers) buyer->SortForOffers();
+  });
+  const auto expected = orders();
+  begin();
+  const int together = CountDraws([&] {
+    xchTradeBot::SortForOffers(buyers.data(), static_cast<std::int32_t>(buyers.size()));
+  });
+  EXPECT_EQ(together, oneByOne);
+  EXPECT_EQ(together, 5 * 15);  // five sorts of 16 records
+  EXPECT_EQ(orders(), expected);
+  EXPECT_EQ(buyers[0]->MakeOffers(), 2);
+  EXPECT_EQ(buyers[2]->MakeOffers(), 0);
+}
+
 TEST_F(TradeBotTest, ExpectationIsTheRunningMeanWithTheInitialValue) {
   xchTradeBot* buyer = Add(1, 0);
   xchTradeBot* seller = Add(0, 1);
