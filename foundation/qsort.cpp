@@ -665,11 +665,11 @@ const EqualRangeSources& EqualSources() {
   return sources;
 }
 
-// Lanes [from, to) as a mask, 0 <= from <= to <= 64.
-constexpr std::uint64_t LaneSpan(int from, int to) {
-  const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-  return below & ~((std::uint64_t{1} << from) - 1);
+// Lanes [0, count) and [from, to) as masks, 0 <= from <= to <= 64.
+constexpr std::uint64_t LowLanes(int count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
+constexpr std::uint64_t LaneSpan(int from, int to) { return LowLanes(to) & ~LowLanes(from); }
 
 EVO_WIDE_TARGET __m512i Lanes() {
   return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43,

@@ -338,6 +338,46 @@ TEST_P(QSortReferenceTest, ListsSortedTogetherAsOneAfterTheOther) {
   }
 }
 
+// The wide ranked sort against the plain one on ranked items themselves,
+// ranks included: every length up to 64, one class to one fewer than the
+// items (a list with every rank once takes neither), groups of lists.
+TEST(RankedStepsTest, WideFormGivesThePlainItems) {
+  if (!evo_qsort_detail::WideRankedSortAvailable()) GTEST_SKIP() << "no AVX-512 VBMI2 here";
+  using evo_qsort_detail::kRankedRoom;
+  std::mt19937 g(99);
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int lists = 1 + static_cast<int>(g() % evo_qsort_detail::kRankedGroup);
+    std::vector<std::vector<std::uint16_t>> plain(lists, std::vector<std::uint16_t>(kRankedRoom));
+    std::vector<evo_qsort_detail::RankedItems> group(lists);
+    for (int k = 0; k < lists; ++k) {
+      const int n = evo_qsort_detail::kRankedMin + static_cast<int>(g() % (64 - evo_qsort_detail::kRankedMin + 1));
+      const int classes = 1 + static_cast<int>(g() % (n - 1));
+      // Ranks in order, each class at least once, as RankKeys writes them.
+      std::vector<int> ranks(n);
+      for (int t = 0; t < n; ++t) ranks[t] = t < classes ? t : static_cast<int>(g() % classes);
+      std::sort(ranks.begin(), ranks.end());
+      for (int t = 0; t < n; ++t) plain[k][t] = static_cast<std::uint16_t>(ranks[t] << evo_qsort_detail::kRankShift | t);
+      group[k] = {nullptr, n, classes};
+    }
+    std::vector<std::vector<std::uint16_t>> wide = plain;
+    for (int k = 0; k < lists; ++k) group[k].items = wide[k].data();
+    const auto seed = static_cast<std::int16_t>(g() % 30000);
+    evo_qsort_detail::UseWideRankedSort(false);
+    const int plainDraws = CountDraws(
+        [&] {
+          for (int k = 0; k < lists; ++k) evo_qsort_detail::SortRanked(plain[k].data(), group[k].n, group[k].classes);
+        },
+        seed);
+    evo_qsort_detail::UseWideRankedSort(true);
+    const int wideDraws = CountDraws([&] { evo_qsort_detail::SortRankedEach(group.data(), lists); }, seed);
+    ASSERT_EQ(wideDraws, plainDraws) << trial;
+    for (int k = 0; k < lists; ++k) {
+      ASSERT_TRUE(std::equal(plain[k].begin(), plain[k].begin() + group[k].n, wide[k].begin()))
+          << "trial " << trial << ", list " << k << ", n " << group[k].n << ", classes " << group[k].classes;
+    }
+  }
+}
+
 #if defined(__SSE2__)
 // The vector forms of the ranked sort's steps against their plain forms, on
 // inputs that reach every lane and chunk.
