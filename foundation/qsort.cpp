@@ -225,7 +225,6 @@ void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64
 }
 #endif
 
-
 namespace {
 
 void RunMasks(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks) {

@@ -379,8 +379,6 @@ void QuickSort(T* base, std::int16_t n, Compare cmp) {
 
 namespace evo_qsort_detail {
 
-// evoQSort through ranks, when the keys of the list are made of classes;
-// false, with nothing drawn or moved, when they are not.
 // A list's keys, ranked, with a copy of its elements: the elements are
 // copied aside as their keys are read, and copied back in their new order
 // one by one, so that what reads them next (the caller) gets each from a
