@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "sweep/claim.h"
@@ -48,7 +49,7 @@ class Pool {
   Pool(const StudyWork& work, const XchSetup& setup, int jobs, std::vector<int> runs,
        Progress& progress)
       : _dir(work.dir), _work(work), _setup(setup), _jobs(jobs), _todo(std::move(runs)),
-        _slots(static_cast<std::size_t>(jobs), kGone), _progress(progress) {}
+        _slots(2 * static_cast<std::size_t>(jobs), kGone), _progress(progress) {}
 
   // Runs everything; returns the signal that stopped the pool, or 0.
   int Run(const sigset_t& signals) {
@@ -78,6 +79,11 @@ class Pool {
   bool HadError() const { return _error || _interrupted; }
 
  private:
+  struct Child {
+    int run;
+    std::size_t slot;
+  };
+
   bool Stopping() const { return _signal != 0 || _error; }
 
   bool HasRoom() const { return _children.size() < static_cast<std::size_t>(_jobs) && !_error; }
@@ -158,10 +164,12 @@ class Pool {
     return WorkDir(_dir) / (WorkerTag() + "-" + std::to_string(slot + 1));
   }
 
-  // REQUIRES: HasRoom().
+  // REQUIRES: HasRoom(). There is one: twice as many work directories as
+  // runs at a time, and each finished run holds its own only until it is
+  // recorded.
   std::size_t FreeSlot() const {
     std::size_t slot = 0;
-    while (_slots[slot] == kBusy) ++slot;
+    while (_slots[slot] == kBusy || _slots[slot] == kEnded) ++slot;
     return slot;
   }
 
@@ -188,39 +196,49 @@ class Pool {
     Reap();
   }
 
+  // The children that ended take new runs' places before they are
+  // recorded: a core then waits only for its next run's start, not for the
+  // record of the last.
   void Reap() {
+    std::vector<std::pair<Child, int>> ended;
     int status = 0;
     pid_t pid;
     while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
       const auto it = _children.find(pid);
       if (it == _children.end()) continue;
-      const Child child = it->second;
+      ended.emplace_back(it->second, status);
+      _slots[it->second.slot] = kEnded;
       _children.erase(it);
-      const fs::path work = Slot(child.slot);
-      const RunResult result =
-          FinishRun(_setup, work, child.run, status, _work.log, RunDir(_dir, child.run));
-      ReleaseClaim(_work.records.ClaimOf(child.run));
-      // Kept files have taken the directory with them.
-      struct stat info {};
-      _slots[child.slot] = ::stat(work.c_str(), &info) == 0 ? kFree : kGone;
-      if (_slots[child.slot] == kFree) ClearWorkDir(_setup, work);
-      switch (result.outcome) {
-        case Outcome::kDone:
-        case Outcome::kFailed:
-          if (!result.message.empty()) _progress.Message("xch-sweep: " + result.message);
-          _progress.RunDone(result.outcome == Outcome::kFailed, true);
-          break;
-        case Outcome::kInterrupted:
-          // Stopped by us: pending, as it should be.
-          if (_signal == 0) {
-            _progress.Message("xch-sweep: " + result.message);
-            _interrupted = true;
-          }
-          break;
-        case Outcome::kError:
-          Fail(result.message);
-          break;
-      }
+    }
+    if (ended.empty()) return;
+    if (!Stopping()) StartRuns();
+    for (const auto& [child, exitStatus] : ended) Record(child, exitStatus);
+  }
+
+  void Record(const Child& child, int status) {
+    const fs::path work = Slot(child.slot);
+    const RunResult result = FinishRun(_setup, work, child.run, status, _work.log, RunDir(_dir, child.run));
+    ReleaseClaim(_work.records.ClaimOf(child.run));
+    // Kept files have taken the directory with them.
+    struct stat info {};
+    _slots[child.slot] = ::stat(work.c_str(), &info) == 0 ? kFree : kGone;
+    if (_slots[child.slot] == kFree) ClearWorkDir(_setup, work);
+    switch (result.outcome) {
+      case Outcome::kDone:
+      case Outcome::kFailed:
+        if (!result.message.empty()) _progress.Message("xch-sweep: " + result.message);
+        _progress.RunDone(result.outcome == Outcome::kFailed, true);
+        break;
+      case Outcome::kInterrupted:
+        // Stopped by us: pending, as it should be.
+        if (_signal == 0) {
+          _progress.Message("xch-sweep: " + result.message);
+          _interrupted = true;
+        }
+        break;
+      case Outcome::kError:
+        Fail(result.message);
+        break;
     }
   }
 
@@ -231,12 +249,11 @@ class Pool {
   std::vector<int> _todo;
   std::size_t _next = 0;
   std::vector<int> _elsewhere;  // held by other workers when last looked at
-  struct Child {
-    int run;
-    std::size_t slot;
-  };
   std::map<pid_t, Child> _children;
-  enum SlotState : char { kGone, kFree, kBusy };
+  // A work directory: not made yet (or gone with kept files), free, in use
+  // by a running child, or holding the files of one that ended and is not
+  // yet recorded.
+  enum SlotState : char { kGone, kFree, kBusy, kEnded };
   std::vector<SlotState> _slots;  // per work directory
   Progress& _progress;
   int _signal = 0;
