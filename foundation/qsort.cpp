@@ -635,7 +635,7 @@ int RankKeys(float* keys, int n, std::uint16_t* items) {
   return 0;
 }
 
-// ---- The ranked sort on 512-bit byte vectors
+// ---- The ranked sort on byte vectors
 
 #if defined(EVO_WIDE_RANKED_SORT)
 // GCC 12's 512-bit conversions start from an undefined vector, which its
@@ -670,32 +670,140 @@ constexpr std::uint64_t LowLanes(int count) {
 }
 constexpr std::uint64_t LaneSpan(int from, int to) { return LowLanes(to) & ~LowLanes(from); }
 
-EVO_WIDE_TARGET __m512i Lanes() {
-  return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43,
-                         42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21,
-                         20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-}
+// The vector steps on 64 byte lanes (512 bits), for lists of up to 64
+// items, and on 32 (256 bits), whose steps take fewer cycles, for lists of
+// up to 32. Masks are 64 bits either way; a 32-lane list's high half is 0.
+struct Lanes64 {
+  using V = __m512i;
+  static constexpr int kCount = 64;
+  EVO_WIDE_TARGET static V Lanes() {
+    return _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43,
+                           42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21,
+                           20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  }
+  EVO_WIDE_TARGET static V Zero() { return _mm512_setzero_si512(); }
+  EVO_WIDE_TARGET static V Set(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
+  EVO_WIDE_TARGET static V SetIn(V v, std::uint64_t lanes, int value) {
+    return _mm512_mask_set1_epi8(v, lanes, static_cast<char>(value));
+  }
+  EVO_WIDE_TARGET static V Permute(V from, V v) { return _mm512_permutexvar_epi8(from, v); }
+  EVO_WIDE_TARGET static V Sub(V a, V b) { return _mm512_sub_epi8(a, b); }
+  EVO_WIDE_TARGET static V And(V a, V b) { return _mm512_and_si512(a, b); }
+  EVO_WIDE_TARGET static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+  EVO_WIDE_TARGET static V Min(V a, V b) { return _mm512_min_epu8(a, b); }
+  EVO_WIDE_TARGET static V Max(V a, V b) { return _mm512_max_epu8(a, b); }
+  EVO_WIDE_TARGET static V Move(V v, std::uint64_t lanes, V from) { return _mm512_mask_mov_epi8(v, lanes, from); }
+  EVO_WIDE_TARGET static V AddIn(V v, std::uint64_t lanes, V a, V b) { return _mm512_mask_add_epi8(v, lanes, a, b); }
+  EVO_WIDE_TARGET static V Compress(std::uint64_t lanes, V v) { return _mm512_maskz_compress_epi8(lanes, v); }
+  EVO_WIDE_TARGET static V Expand(std::uint64_t lanes, V v) { return _mm512_maskz_expand_epi8(lanes, v); }
+  EVO_WIDE_TARGET static std::uint64_t Equal(V a, V b) { return _mm512_cmpeq_epi8_mask(a, b); }
+  EVO_WIDE_TARGET static std::uint64_t AtLeast(V a, V b) { return _mm512_cmpge_epu8_mask(a, b); }
+  EVO_WIDE_TARGET static std::uint64_t AtMost(V a, V b) { return _mm512_cmple_epu8_mask(a, b); }
+  EVO_WIDE_TARGET static std::uint64_t Below(V a, V b) { return _mm512_cmplt_epu8_mask(a, b); }
+  EVO_WIDE_TARGET static V Load(const std::uint8_t* at) { return _mm512_load_si512(at); }
+  // The four bytes of which as lanes 0 .. 3, the rest 0.
+  EVO_WIDE_TARGET static V FourIndices(std::uint32_t which) {
+    return _mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int>(which)));
+  }
+  EVO_WIDE_TARGET static std::uint32_t LowWord(V v) {
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(v)));
+  }
+  // Ranks and positions of n items (rank << kRankShift | position).
+  EVO_WIDE_TARGET static void LoadItems(const std::uint16_t* items, int n, V& ranks, V& positions) {
+    const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, std::min(n, 32))), items);
+    const __m512i high =
+        _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), items + 32);
+    ranks = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(_mm512_srli_epi16(low, kRankShift))),
+                               _mm512_cvtepi16_epi8(_mm512_srli_epi16(high, kRankShift)), 1);
+    positions = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(low)), _mm512_cvtepi16_epi8(high), 1);
+  }
+  EVO_WIDE_TARGET static void StoreItems(V ranks, V positions, std::uint16_t* items, int n) {
+    _mm512_mask_storeu_epi16(items, static_cast<__mmask32>(LaneSpan(0, std::min(n, 32))),
+                             Words(_mm512_castsi512_si256(ranks), _mm512_castsi512_si256(positions)));
+    _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))),
+                             Words(_mm512_extracti64x4_epi64(ranks, 1), _mm512_extracti64x4_epi64(positions, 1)));
+  }
+  EVO_WIDE_TARGET static __m512i Words(__m256i ranks, __m256i positions) {
+    return _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(ranks), kRankShift), _mm512_cvtepu8_epi16(positions));
+  }
+};
 
-EVO_WIDE_TARGET __m512i SetLane(__m512i v, int lane, int value) {
-  return _mm512_mask_set1_epi8(v, std::uint64_t{1} << lane, static_cast<char>(value));
-}
-
-// v with lane x holding lane count - 1 - x of v, x < count (0 < count <= 64).
-EVO_WIDE_TARGET __m512i Reversed(__m512i v, int count, __m512i lanes) {
-  const __m512i from = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(count - 1)), lanes);
-  return _mm512_permutexvar_epi8(_mm512_and_si512(from, _mm512_set1_epi8(63)), v);
-}
+struct Lanes32 {
+  using V = __m256i;
+  static constexpr int kCount = 32;
+  EVO_WIDE_TARGET static V Lanes() {
+    return _mm256_set_epi8(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
+                           9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  }
+  EVO_WIDE_TARGET static V Zero() { return _mm256_setzero_si256(); }
+  EVO_WIDE_TARGET static V Set(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+  EVO_WIDE_TARGET static V SetIn(V v, std::uint64_t lanes, int value) {
+    return _mm256_mask_set1_epi8(v, static_cast<__mmask32>(lanes), static_cast<char>(value));
+  }
+  EVO_WIDE_TARGET static V Permute(V from, V v) { return _mm256_permutexvar_epi8(from, v); }
+  EVO_WIDE_TARGET static V Sub(V a, V b) { return _mm256_sub_epi8(a, b); }
+  EVO_WIDE_TARGET static V And(V a, V b) { return _mm256_and_si256(a, b); }
+  EVO_WIDE_TARGET static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+  EVO_WIDE_TARGET static V Min(V a, V b) { return _mm256_min_epu8(a, b); }
+  EVO_WIDE_TARGET static V Max(V a, V b) { return _mm256_max_epu8(a, b); }
+  EVO_WIDE_TARGET static V Move(V v, std::uint64_t lanes, V from) {
+    return _mm256_mask_mov_epi8(v, static_cast<__mmask32>(lanes), from);
+  }
+  EVO_WIDE_TARGET static V AddIn(V v, std::uint64_t lanes, V a, V b) {
+    return _mm256_mask_add_epi8(v, static_cast<__mmask32>(lanes), a, b);
+  }
+  EVO_WIDE_TARGET static V Compress(std::uint64_t lanes, V v) {
+    return _mm256_maskz_compress_epi8(static_cast<__mmask32>(lanes), v);
+  }
+  EVO_WIDE_TARGET static V Expand(std::uint64_t lanes, V v) {
+    return _mm256_maskz_expand_epi8(static_cast<__mmask32>(lanes), v);
+  }
+  EVO_WIDE_TARGET static std::uint64_t Equal(V a, V b) { return _mm256_cmpeq_epi8_mask(a, b); }
+  EVO_WIDE_TARGET static std::uint64_t AtLeast(V a, V b) { return _mm256_cmpge_epu8_mask(a, b); }
+  EVO_WIDE_TARGET static std::uint64_t AtMost(V a, V b) { return _mm256_cmple_epu8_mask(a, b); }
+  EVO_WIDE_TARGET static std::uint64_t Below(V a, V b) { return _mm256_cmplt_epu8_mask(a, b); }
+  EVO_WIDE_TARGET static V Load(const std::uint8_t* at) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(at)); }
+  EVO_WIDE_TARGET static V FourIndices(std::uint32_t which) {
+    return _mm256_castsi128_si256(_mm_cvtsi32_si128(static_cast<int>(which)));
+  }
+  EVO_WIDE_TARGET static std::uint32_t LowWord(V v) {
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v)));
+  }
+  EVO_WIDE_TARGET static void LoadItems(const std::uint16_t* items, int n, V& ranks, V& positions) {
+    const __m512i words = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, n)), items);
+    ranks = _mm512_cvtepi16_epi8(_mm512_srli_epi16(words, kRankShift));
+    positions = _mm512_cvtepi16_epi8(words);
+  }
+  EVO_WIDE_TARGET static void StoreItems(V ranks, V positions, std::uint16_t* items, int n) {
+    _mm512_mask_storeu_epi16(items, static_cast<__mmask32>(LaneSpan(0, n)), Lanes64::Words(ranks, positions));
+  }
+};
 
 // The items as two byte vectors: lane x holds the rank and the list
 // position of the item at place x. Lanes from n on are 0 and never move.
+template <typename W>
 struct WideItems {
-  __m512i ranks;
-  __m512i positions;
+  typename W::V ranks;
+  typename W::V positions;
 };
 
-EVO_WIDE_TARGET void Rearrange(WideItems& w, __m512i from) {
-  w.ranks = _mm512_permutexvar_epi8(from, w.ranks);
-  w.positions = _mm512_permutexvar_epi8(from, w.positions);
+template <typename W>
+EVO_WIDE_TARGET void Rearrange(WideItems<W>& w, typename W::V from) {
+  w.ranks = W::Permute(from, w.ranks);
+  w.positions = W::Permute(from, w.positions);
+}
+
+// v with lane x holding lane count - 1 - x of v, x < count (0 < count).
+template <typename W>
+EVO_WIDE_TARGET typename W::V Reversed(typename W::V v, int count, typename W::V lanes) {
+  return W::Permute(W::And(W::Sub(W::Set(count - 1), lanes), W::Set(W::kCount - 1)), v);
+}
+
+// Four lanes of v, chosen by the four bytes of which, in one word: one
+// vector step and one move to a register.
+template <typename W>
+EVO_WIDE_TARGET std::uint32_t FourLanes(typename W::V v, std::uint32_t which) {
+  return W::LowWord(W::Permute(W::FourIndices(which), v));
 }
 
 // The larger-ranked of two (rank, lane) pairs second, without a branch: the
@@ -708,13 +816,6 @@ void OrderPair(int& rankA, int& laneA, int& rankB, int& laneB) {
   rankB ^= ranks;
   laneA ^= lanes;
   laneB ^= lanes;
-}
-
-// Four lanes of v, chosen by the four bytes of which, in one word: one
-// vector step and one move to a register.
-EVO_WIDE_TARGET std::uint32_t FourLanes(__m512i v, std::uint32_t which) {
-  const __m512i picked = _mm512_permutexvar_epi8(_mm512_castsi128_si512(_mm_cvtsi32_si128(static_cast<int>(which))), v);
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(picked)));
 }
 
 constexpr int Byte(std::uint32_t word, int k) { return static_cast<int>((word >> (8 * k)) & 0xff); }
@@ -743,24 +844,25 @@ struct PendingRanges {
 // right scan the k-th of rights from above; the scans exchange pairs while
 // the left stop lies below the right one, which first fails where the two
 // lists, one read upwards and one downwards, cross.
-EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, int lo, int hi, __m512i lanes) {
+template <typename W>
+EVO_WIDE_TARGET typename W::V PartitionWide(const WideItems<W>& w, PendingRanges& next, int lo, int hi,
+                                            typename W::V lanes) {
+  using V = typename W::V;
   const int s = hi - lo;
   const int mid = lo + s / 2;
   const std::uint64_t range = LaneSpan(lo, hi);
-  const __m512i rankAtLo = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(lo)), w.ranks);
-  if ((_mm512_cmpeq_epi8_mask(w.ranks, rankAtLo) & range) == range) {
-    const __m512i from = _mm512_permutexvar_epi8(_mm512_sub_epi8(lanes, _mm512_set1_epi8(static_cast<char>(lo))),
-                                                 _mm512_load_si512(EqualSources().from[s]));
-    return _mm512_mask_add_epi8(lanes, range, from, _mm512_set1_epi8(static_cast<char>(lo)));
+  const V rankAtLo = W::Permute(W::Set(lo), w.ranks);
+  if ((W::Equal(w.ranks, rankAtLo) & range) == range) {
+    const V from = W::Permute(W::Sub(lanes, W::Set(lo)), W::Load(EqualSources().from[s]));
+    return W::AddIn(lanes, range, from, W::Set(lo));
   }
   // The pivot's rank, the median of the three, straight from the vectors;
   // the three's lanes, for the rearrangement at the end, from their ranks.
-  const __m512i atMid = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(mid)), w.ranks);
-  const __m512i atFirst = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(lo + 1)), w.ranks);
-  const __m512i atLast = _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(hi - 1)), w.ranks);
-  const __m512i p = _mm512_max_epu8(_mm512_min_epu8(atFirst, atLast),
-                                    _mm512_min_epu8(_mm512_max_epu8(atFirst, atLast), atMid));
-  const std::uint32_t ranks = FourLanes(w.ranks, Word(mid, lo + 1, hi - 1, 0));
+  const V atMid = W::Permute(W::Set(mid), w.ranks);
+  const V atFirst = W::Permute(W::Set(lo + 1), w.ranks);
+  const V atLast = W::Permute(W::Set(hi - 1), w.ranks);
+  const V p = W::Max(W::Min(atFirst, atLast), W::Min(W::Max(atFirst, atLast), atMid));
+  const std::uint32_t ranks = FourLanes<W>(w.ranks, Word(mid, lo + 1, hi - 1, 0));
   int pivotRank = Byte(ranks, 0), pivotLane = mid;
   int firstRank = Byte(ranks, 1), firstLane = lo + 1;
   int lastRank = Byte(ranks, 2), lastLane = hi - 1;
@@ -772,19 +874,19 @@ EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, i
   // item of lo at mid and the first and last of the three, of the lowest
   // and the highest rank, at lo + 1 and hi - 1.
   const std::uint64_t moved = std::uint64_t{1} << mid | std::uint64_t{1} << (lo + 1) | std::uint64_t{1} << (hi - 1);
-  const std::uint64_t atLeast = _mm512_cmpge_epu8_mask(w.ranks, p);
-  const std::uint64_t atMost = _mm512_cmple_epu8_mask(w.ranks, p);
+  const std::uint64_t atLeast = W::AtLeast(w.ranks, p);
+  const std::uint64_t atMost = W::AtMost(w.ranks, p);
   const std::uint64_t notBefore = (atLeast & ~moved) | ((atLeast >> lo) & 1) << mid | std::uint64_t{1} << (hi - 1);
   const std::uint64_t notAfter = (atMost & ~moved) | ((atMost >> lo) & 1) << mid | std::uint64_t{1} << (lo + 1);
   // The sentinels at lo + 1 and hi - 1 are never taken.
   const std::uint64_t lefts = notBefore & LaneSpan(lo + 2, hi);
   const std::uint64_t rights = notAfter & LaneSpan(lo + 1, hi - 1);
-  const __m512i leftStops = _mm512_maskz_compress_epi8(lefts, lanes);
+  const V leftStops = W::Compress(lefts, lanes);
   const int rightCount = static_cast<int>(_mm_popcnt_u64(rights));
-  const __m512i rightStops = Reversed(_mm512_maskz_compress_epi8(rights, lanes), rightCount, lanes);
+  const V rightStops = Reversed<W>(W::Compress(rights, lanes), rightCount, lanes);
   // The first pair that does not exchange; it exists (both lists end on a
   // sentinel of the other scan).
-  const int pairs = static_cast<int>(_tzcnt_u64(~_mm512_cmplt_epu8_mask(leftStops, rightStops)));
+  const int pairs = static_cast<int>(_tzcnt_u64(~W::Below(leftStops, rightStops)));
   const std::uint64_t taken = (std::uint64_t{1} << pairs) - 1;
   const std::uint64_t leftTaken = _pdep_u64(taken, lefts);
   const std::uint64_t rightTaken = _pdep_u64(taken << (rightCount - pairs), rights);
@@ -800,72 +902,47 @@ EVO_WIDE_TARGET __m512i PartitionWide(const WideItems& w, PendingRanges& next, i
   const int i = leftStop + met;
   const int j = rightStop - met;
 
-  const __m512i exchanges = _mm512_or_si512(_mm512_maskz_expand_epi8(leftTaken, rightStops),
-                                            _mm512_maskz_expand_epi8(rightTaken, Reversed(leftStops, pairs, lanes)));
-  const __m512i exchanged = _mm512_mask_mov_epi8(lanes, leftTaken | rightTaken, exchanges);
-  __m512i median = SetLane(lanes, mid, lo);
-  median = SetLane(median, lo, pivotLane);
-  median = SetLane(median, lo + 1, firstLane);
-  median = SetLane(median, hi - 1, lastLane);
+  const V exchanges = W::Or(W::Expand(leftTaken, rightStops), W::Expand(rightTaken, Reversed<W>(leftStops, pairs, lanes)));
+  const V exchanged = W::Move(lanes, leftTaken | rightTaken, exchanges);
+  V median = W::SetIn(lanes, std::uint64_t{1} << mid, lo);
+  median = W::SetIn(median, std::uint64_t{1} << lo, pivotLane);
+  median = W::SetIn(median, std::uint64_t{1} << (lo + 1), firstLane);
+  median = W::SetIn(median, std::uint64_t{1} << (hi - 1), lastLane);
   // Then the pivot, at lo, and the item at j change places: the last step
   // waits for j, the rest is composed before.
-  const __m512i beforePivot = _mm512_permutexvar_epi8(exchanged, median);
+  const V beforePivot = W::Permute(exchanged, median);
   next.Add(lo, j);
   next.Add(i, hi);
-  return _mm512_permutexvar_epi8(SetLane(SetLane(lanes, lo, j), j, lo), beforePivot);
+  const V pivotPlaced = W::SetIn(W::SetIn(lanes, std::uint64_t{1} << lo, j), std::uint64_t{1} << j, lo);
+  return W::Permute(pivotPlaced, beforePivot);
 }
 
 // After the partitions: the parts left, of 7 or fewer items, are sorted by
 // insertion, which on ranks is stable within each part; as no item leaves
 // its part and the sorted list is in order of rank, the whole list comes
 // out sorted stably by rank, which is done class by class.
-EVO_WIDE_TARGET void PlaceByRank(WideItems& w, int n, int classes) {
+template <typename W>
+EVO_WIDE_TARGET void PlaceByRank(WideItems<W>& w, int n, int classes) {
+  using V = typename W::V;
   const std::uint64_t used = LaneSpan(0, n);
-  __m512i ranks = _mm512_setzero_si512(), positions = _mm512_setzero_si512();
+  V ranks = W::Zero(), positions = W::Zero();
   int placed = 0;
   // Lists of up to 8 classes take 8 rounds, the empty ones placing nothing:
   // a loop of one length is one the branch predictor knows.
   const int rounds = classes <= 8 ? 8 : classes;
   for (int c = 0; c < rounds; ++c) {
-    const __m512i rank = _mm512_set1_epi8(static_cast<char>(c));
-    const std::uint64_t members = _mm512_cmpeq_epi8_mask(w.ranks, rank) & used;
+    const V rank = W::Set(c);
+    const std::uint64_t members = W::Equal(w.ranks, rank) & used;
     const int count = static_cast<int>(_mm_popcnt_u64(members));
     const std::uint64_t places = LaneSpan(placed, placed + count);
     // Each class apart, joined at the end: the classes do not wait for
     // each other.
-    positions = _mm512_or_si512(positions,
-                                _mm512_maskz_expand_epi8(places, _mm512_maskz_compress_epi8(members, w.positions)));
-    ranks = _mm512_mask_mov_epi8(ranks, places, rank);
+    positions = W::Or(positions, W::Expand(places, W::Compress(members, w.positions)));
+    ranks = W::Move(ranks, places, rank);
     placed += count;
   }
   w.ranks = ranks;
   w.positions = positions;
-}
-
-// Bytes of 32 words each, from two vectors: the low byte of each word, after
-// a shift right by shift.
-EVO_WIDE_TARGET __m512i BytesOf(__m512i low, __m512i high, int shift) {
-  const __m256i l = _mm512_cvtepi16_epi8(_mm512_srli_epi16(low, shift));
-  const __m256i h = _mm512_cvtepi16_epi8(_mm512_srli_epi16(high, shift));
-  return _mm512_inserti64x4(_mm512_castsi256_si512(l), h, 1);
-}
-
-// The items of lanes 32 * half .. 32 * half + 31.
-EVO_WIDE_TARGET __m512i ItemsOf(const WideItems& w, int half) {
-  const __m256i ranks = half == 0 ? _mm512_castsi512_si256(w.ranks) : _mm512_extracti64x4_epi64(w.ranks, 1);
-  const __m256i positions = half == 0 ? _mm512_castsi512_si256(w.positions) : _mm512_extracti64x4_epi64(w.positions, 1);
-  return _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(ranks), kRankShift), _mm512_cvtepu8_epi16(positions));
-}
-
-EVO_WIDE_TARGET WideItems LoadWide(const std::uint16_t* items, int n) {
-  const __m512i low = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, std::min(n, 32))), items);
-  const __m512i high = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), items + 32);
-  return {BytesOf(low, high, kRankShift), BytesOf(low, high, 0)};
-}
-
-EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) {
-  _mm512_mask_storeu_epi16(items, static_cast<__mmask32>(LaneSpan(0, std::min(n, 32))), ItemsOf(w, 0));
-  _mm512_mask_storeu_epi16(items + 32, static_cast<__mmask32>(LaneSpan(0, std::max(n - 32, 0))), ItemsOf(w, 1));
 }
 
 // SortRanked on the byte vectors, once the items are shuffled, a depth of
@@ -873,10 +950,11 @@ EVO_WIDE_TARGET void StoreWide(const WideItems& w, std::uint16_t* items, int n) 
 // so their partitions, worked out from the same items, are made at once:
 // their rearrangements are independent of each other, and the processor
 // overlaps them.
+template <typename W>
 class WideSort {
  public:
   EVO_WIDE_TARGET void Start(const std::uint16_t* items, int n) {
-    _w = LoadWide(items, n);
+    W::LoadItems(items, n, _w.ranks, _w.positions);
     _depth[0].count = _depth[1].count = 0;
     _depth[0].Add(0, n);
     _d = 0;
@@ -886,38 +964,37 @@ class WideSort {
 
   // REQUIRES: Pending().
   EVO_WIDE_TARGET void Step() {
-    const __m512i lanes = Lanes();
+    const typename W::V lanes = W::Lanes();
     const PendingRanges& now = _depth[_d];
     PendingRanges& next = _depth[_d ^ 1];
     next.count = 0;
-    __m512i from = lanes;
+    typename W::V from = lanes;
     for (int k = 0; k < now.count; ++k) {
       const Range range = now.ranges[k];
-      from = _mm512_mask_mov_epi8(from, LaneSpan(range.lo(), range.hi()),
-                                  PartitionWide(_w, next, range.lo(), range.hi(), lanes));
+      from = W::Move(from, LaneSpan(range.lo(), range.hi()), PartitionWide<W>(_w, next, range.lo(), range.hi(), lanes));
     }
-    Rearrange(_w, from);
+    Rearrange<W>(_w, from);
     _depth[_d].count = 0;
     _d ^= 1;
   }
 
   // REQUIRES: !Pending().
   EVO_WIDE_TARGET void Finish(std::uint16_t* items, int n, int classes) {
-    PlaceByRank(_w, n, classes);
-    StoreWide(_w, items, n);
+    PlaceByRank<W>(_w, n, classes);
+    W::StoreItems(_w.ranks, _w.positions, items, n);
   }
 
  private:
-  WideItems _w;
+  WideItems<W> _w;
   PendingRanges _depth[2];
   int _d = 0;
 };
 
 // Up to kRankedGroup sorts at once, their steps taken in turn: each sort's
 // steps wait on each other's results, and the other sorts' fill the time.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
-void SortShuffledWide(RankedItems* lists, int count) {
-  WideSort sorts[kRankedGroup];
+template <typename W>
+EVO_WIDE_TARGET void SortShuffledOn(RankedItems* lists, int count) {
+  WideSort<W> sorts[kRankedGroup];
   for (int k = 0; k < count; ++k) sorts[k].Start(lists[k].items, lists[k].n);
   for (bool pending = true; pending;) {
     pending = false;
@@ -928,6 +1005,18 @@ void SortShuffledWide(RankedItems* lists, int count) {
     }
   }
   for (int k = 0; k < count; ++k) sorts[k].Finish(lists[k].items, lists[k].n, lists[k].classes);
+}
+
+// On 32 lanes when every list of the group fits them.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,lzcnt,popcnt")))
+void SortShuffledWide(RankedItems* lists, int count) {
+  bool narrow = true;
+  for (int k = 0; k < count; ++k) narrow &= lists[k].n <= Lanes32::kCount;
+  if (narrow) {
+    SortShuffledOn<Lanes32>(lists, count);
+  } else {
+    SortShuffledOn<Lanes64>(lists, count);
+  }
 }
 
 }  // namespace
