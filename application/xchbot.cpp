@@ -145,12 +145,18 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
   }
   _staleCount = 0;
   _allStale = false;
+  _sellersNoted = false;
   const char* kind = IsSeller() ? (IsBuyer() ? "BuyerSeller" : "PureSeller") : "PureBuyer";
   std::snprintf(_name, sizeof _name, "[%s %d]", kind, _id + 1);
 }
 
 void xchTradeBot::PrepareOffers() {
   for (std::int16_t i = 0; i < _traderCount; ++i) _traderList[i].offerStatus = 0;
+  // Every trader of the generation has its quotas by the first offers.
+  if (!_sellersNoted) {
+    for (std::int16_t i = 0; i < _traderCount; ++i) _traderList[i].seller = _traderList[i].trader->IsSeller() != 0;
+    _sellersNoted = true;
+  }
   _offers = 0;
   _offersMade = 0;
 }
@@ -171,7 +177,7 @@ std::int32_t xchTradeBot::MakeOffers() {
     TraderInfo& r = _Partner(i);
     if (BelowZero(r.expPayoff)) break;
     EVO_ASSERT_TEXT(r.trader, "_traderList[i].trader");
-    if (r.offerStatus == 0 && r.trader->IsSeller()) {  // the cheaper test first
+    if (r.offerStatus == 0 && r.seller) {
       r.trader->TakeOffer(this);
       r.offerStatus = 1;
       ++_offers;

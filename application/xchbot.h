@@ -42,6 +42,10 @@ struct TraderInfo {
   // This bot's machine state against it, the program's four state cells;
   // all 0 until the first move against it.
   std::array<signed char, 4> state{};
+  // Whether it sells, as it did when this generation's offers began: a
+  // trader's quotas hold for a generation, and the offers ask this of
+  // every record they pass, which is cheaper here than from the trader.
+  bool seller = false;
   TradeHistory tradeHistory;  // cell k: its move in the k-th trade
 };
 
@@ -252,6 +256,7 @@ class xchTradeBot : public evoPType {
   std::array<std::int16_t, kStaleRoom> _stale{};
   std::int16_t _staleCount = 0;
   bool _allStale = false;
+  bool _sellersNoted = false;  // the records' seller flags, once a generation
   // Only for a bot that sells: the offers received and not refused in this
   // trade cycle, the first _accepts in use. A buyer offers to a seller at
   // most once a cycle and never to itself, so it cannot overflow.
