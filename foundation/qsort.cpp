@@ -501,22 +501,31 @@ struct Range {
   int hi() const { return static_cast<int>(bounds >> 16); }
 };
 
-// The work of one sort: its items, the pending ranges of more than 7 items
-// (disjoint, so at most n / 8), and the parts of 2 to 7 items left (at most
-// n / 2), which are sorted last: nothing else touches them.
-struct RankedSort {
-  std::uint16_t* a;
-  Range pending[kRankedMax / 8 + 1];
-  int pendingCount = 0;
-  Range leaves[kRankedMax / 2 + 1];
-  int leafCount = 0;
+// The ranges of more than 7 items pending partitions: disjoint, so at most
+// n / 8.
+struct PendingRanges {
+  Range ranges[kRankedMax / 8 + 1];
+  int count = 0;
 
   // Without a branch on the size, which the data decide.
   void Add(int lo, int hi) {
-    const Range range{static_cast<std::uint32_t>(lo | hi << 16)};
-    pending[pendingCount] = range;
-    pendingCount += hi - lo > 7;
-    leaves[leafCount] = range;
+    ranges[count] = Range{static_cast<std::uint32_t>(lo | hi << 16)};
+    count += hi - lo > 7;
+  }
+};
+
+// The work of one sort: its items, the pending ranges, and the parts of 2
+// to 7 items left (at most n / 2), which are sorted last: nothing else
+// touches them.
+struct RankedSort {
+  std::uint16_t* a;
+  PendingRanges pending;
+  Range leaves[kRankedMax / 2 + 1];
+  int leafCount = 0;
+
+  void Add(int lo, int hi) {
+    pending.Add(lo, hi);
+    leaves[leafCount] = Range{static_cast<std::uint32_t>(lo | hi << 16)};
     leafCount += (hi - lo >= 2) & (hi - lo <= 7);
   }
 };
@@ -823,18 +832,6 @@ constexpr std::uint32_t Word(int b0, int b1, int b2, int b3) {
   return static_cast<std::uint32_t>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
 }
 
-// The ranges of more than 7 items pending at one depth of the partitions.
-struct PendingRanges {
-  Range ranges[kRankedMax / 8 + 1];  // disjoint, so at most n / 8
-  int count = 0;
-
-  // Without a branch on the size, which the data decide.
-  void Add(int lo, int hi) {
-    ranges[count] = Range{static_cast<std::uint32_t>(lo | hi << 16)};
-    count += hi - lo > 7;
-  }
-};
-
 // PartitionRanked on the byte vectors, its places as lanes: the median of
 // three, the exchanges of the scans and the pivot's move become one
 // rearrangement of the lanes, worked out from the ranks as they stand and
@@ -1046,8 +1043,8 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   RankedSort sort;
   sort.a = items;
   sort.Add(0, n);
-  while (sort.pendingCount > 0) {
-    const Range range = sort.pending[--sort.pendingCount];
+  while (sort.pending.count > 0) {
+    const Range range = sort.pending.ranges[--sort.pending.count];
     PartitionRanked(sort, range.lo(), range.hi());
   }
   // Most parts left are in order already: only those with an item of
