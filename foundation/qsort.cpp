@@ -612,18 +612,93 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
 
 }  // namespace
 
-int RankKeys(float* keys, int n, std::uint16_t* items) {
-  keys[n] = keys[n + 1] = keys[n + 2] = keys[n - 1];
-  std::uint64_t starts, breaks;
-  RunMasks(keys, n, starts, breaks);
-  if (breaks == 0) return WriteItemsInListOrder(starts, n, items);
-  // Out of order, or too close to the margins of the quick check: the keys
-  // are put in order first, by insertion from the first key that failed,
-  // which a list with a few changed keys passes through quickly, and then
-  // checked again, or else class by class.
-  float sorted[kRankedMax + 3];
-  std::uint8_t order[kRankedMax];
-  const int first = LowestBit(breaks) - 1;
+namespace {
+
+// The quick check of one pair of neighbours, with the float operations of
+// RunMasks.
+bool PassQuickCheck(float before, float after) {
+  const float d = before - after;
+  return d > kApart || std::fabs(d) <= kNear;
+}
+
+// How many of the n keys that are not set aside lie above x. REQUIRES:
+// keys[n .. n + 2] readable.
+int CountAbove(const float* keys, int n, std::uint64_t aside, float x) {
+  std::uint64_t above = 0;
+#if defined(__SSE2__)
+  const __m128 bound = _mm_set1_ps(x);
+  for (int t = 0; t < n; t += 4) {
+    above |= std::uint64_t{static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(keys + t), bound)))} << t;
+  }
+#else
+  for (int t = 0; t < n; ++t) above |= std::uint64_t{keys[t] > x} << t;
+#endif
+  const std::uint64_t inList = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  return std::popcount(above & inList & ~aside);
+}
+
+constexpr int kAsideMax = 8;
+
+// A list in order but for a few keys, most often one that changed since the
+// list's last sort: for each pair that fails the quick check, one of its two
+// keys is set aside, the one whose removal leaves the other passing the
+// check with its new neighbour. The rest is then in order class by class,
+// and each key set aside goes back where the keys above it end, which puts
+// it in its class, if it has one. Writes the keys in that order to sorted
+// and their positions to order; false when more than kAsideMax keys, or a
+// pair neither of whose keys can go, would need setting aside.
+bool OrderBySettingAside(const float* keys, int n, std::uint64_t breaks, float* sorted, std::uint8_t* order) {
+  std::uint64_t aside = 0;
+  int asideCount = 0;
+  while (breaks != 0) {
+    const int t = LowestBit(breaks);  // keys[t - 1], keys[t] fail, and keys[t - 1] stays so far
+    breaks &= breaks - 1;
+    if (asideCount == kAsideMax) return false;
+    const std::uint64_t keptBefore = ~aside & ((std::uint64_t{1} << (t - 1)) - 1);
+    if (keptBefore == 0 || PassQuickCheck(keys[HighestBit(keptBefore)], keys[t])) {
+      aside |= std::uint64_t{1} << (t - 1);
+    } else if (t + 1 == n || PassQuickCheck(keys[t - 1], keys[t + 1])) {
+      aside |= std::uint64_t{1} << t;
+      if (t + 1 < n) breaks &= ~(std::uint64_t{1} << (t + 1));  // that pair is gone
+    } else {
+      return false;
+    }
+    ++asideCount;
+  }
+  // The keys set aside, in the order they go back in: by the number of keys
+  // above them, and among equal numbers larger first (a NaN anywhere).
+  std::uint8_t at[kAsideMax];
+  int above[kAsideMax];
+  int count = 0;
+  for (std::uint64_t rest = aside; rest != 0; rest &= rest - 1) {
+    const int t = LowestBit(rest);
+    const int a = CountAbove(keys, n, aside, keys[t]);
+    int m = count++;
+    for (; m > 0 && (above[m - 1] > a || (above[m - 1] == a && keys[at[m - 1]] < keys[t])); --m) {
+      at[m] = at[m - 1];
+      above[m] = above[m - 1];
+    }
+    at[m] = static_cast<std::uint8_t>(t);
+    above[m] = a;
+  }
+  int m = 0, next = 0, kept = 0;
+  auto put = [&](int t) {
+    sorted[m] = keys[t];
+    order[m++] = static_cast<std::uint8_t>(t);
+  };
+  for (int t = 0; t < n; ++t) {
+    if ((aside >> t & 1) != 0) continue;
+    for (; next < count && above[next] == kept; ++next) put(at[next]);
+    put(t);
+    ++kept;
+  }
+  for (; next < count; ++next) put(at[next]);
+  return true;
+}
+
+// Any list: by insertion from keys[first], the keys before it being in
+// order; a list with a few changed keys passes through quickly.
+void OrderByInsertion(const float* keys, int n, int first, float* sorted, std::uint8_t* order) {
   for (int t = 0; t < first; ++t) {
     sorted[t] = keys[t];
     order[t] = static_cast<std::uint8_t>(t);
@@ -637,6 +712,24 @@ int RankKeys(float* keys, int n, std::uint16_t* items) {
     }
     sorted[m] = key;
     order[m] = static_cast<std::uint8_t>(t);
+  }
+}
+
+}  // namespace
+
+int RankKeys(float* keys, int n, std::uint16_t* items) {
+  keys[n] = keys[n + 1] = keys[n + 2] = keys[n - 1];
+  std::uint64_t starts, breaks;
+  RunMasks(keys, n, starts, breaks);
+  if (breaks == 0) return WriteItemsInListOrder(starts, n, items);
+  // Out of order, or too close to the margins of the quick check: the keys
+  // are put in order first and then checked again, or else class by class.
+  // Which order a class's keys take among themselves does not matter: the
+  // checks hold of the keys in any order.
+  float sorted[kRankedMax + 3];
+  std::uint8_t order[kRankedMax];
+  if (!OrderBySettingAside(keys, n, breaks, sorted, order)) {
+    OrderByInsertion(keys, n, LowestBit(breaks) - 1, sorted, order);
   }
   sorted[n] = sorted[n + 1] = sorted[n + 2] = sorted[n - 1];
   RunMasks(sorted, n, starts, breaks);

@@ -392,23 +392,32 @@ struct RankedList {
   int classes;
 
   // False when the keys are not made of classes.
+  // Each element is read once, whole, and its key taken from the copy. The
+  // loops work on locals: a store into held could otherwise be taken to
+  // change base or n, which would be read again at every element.
   template <typename Compare>
   bool Rank(T* elements, int count) {
     base = elements;
     n = count;
     float keys[kRankedMax + 3];
-    for (int k = 0; k < n; ++k) {
-      keys[k] = Compare::Key(&base[k]);
-      std::memcpy(held + k * sizeof(T), static_cast<const void*>(&base[k]), sizeof(T));
+    unsigned char* const copies = held;
+    for (int k = 0; k < count; ++k) {
+      const T element = elements[k];
+      keys[k] = Compare::Key(&element);
+      std::memcpy(copies + k * sizeof(T), static_cast<const void*>(&element), sizeof(T));
     }
-    classes = RankKeys(keys, n, items);
+    classes = RankKeys(keys, count, items);
     return classes != 0;
   }
 
   // After SortRanked on the items.
   void Place() {
-    for (int k = 0; k < n; ++k) {
-      std::memcpy(static_cast<void*>(&base[k]), held + (items[k] & kIndexMask) * sizeof(T), sizeof(T));
+    T* const elements = base;
+    const unsigned char* const copies = held;
+    const std::uint16_t* const order = items;
+    const int count = n;
+    for (int k = 0; k < count; ++k) {
+      std::memcpy(static_cast<void*>(&elements[k]), copies + (order[k] & kIndexMask) * sizeof(T), sizeof(T));
     }
   }
 };

@@ -220,16 +220,24 @@ float WideTies(std::mt19937& g) {
 float Distinct(std::mt19937& g) { return static_cast<float>(g() % 100000) / 64.0f; }
 
 // How a list of drawn values is laid out before its sort: as drawn; in
-// order, as the partner lists are after their last sort; or in order with a
-// few keys changed since.
+// order, as the partner lists are after their last sort; or in order with
+// some keys changed since: raised or lowered, far or by less than the
+// tolerance, next to each other or apart, one to a dozen of them (more than
+// a ranking sets aside).
 enum class Layout { kDrawn, kInOrder, kFewChanged };
 
 std::vector<Tagged> LaidOut(std::vector<Tagged> values, Layout layout, std::mt19937& g) {
   if (layout == Layout::kDrawn) return values;
   std::stable_sort(values.begin(), values.end(), [](const Tagged& a, const Tagged& b) { return a.value > b.value; });
   if (layout == Layout::kFewChanged && !values.empty()) {
-    const int changes = 1 + static_cast<int>(g() % 3);
-    for (int c = 0; c < changes; ++c) values[g() % values.size()].value = values[g() % values.size()].value + 0.5f;
+    static const float kChanges[] = {0.5f, -0.5f, 3.0f, -3.0f, 0.00005f, -0.00005f};
+    const int changes = g() % 4 != 0 ? 1 + static_cast<int>(g() % 3) : 1 + static_cast<int>(g() % 12);
+    const std::size_t first = g() % values.size();
+    const bool together = g() % 3 == 0;
+    for (int c = 0; c < changes; ++c) {
+      const std::size_t at = together ? (first + static_cast<std::size_t>(c)) % values.size() : g() % values.size();
+      values[at].value += kChanges[g() % std::size(kChanges)];
+    }
   }
   for (int k = 0; k < static_cast<int>(values.size()); ++k) values[k].tag = k;
   return values;
@@ -374,6 +382,53 @@ TEST(RankedStepsTest, WideFormGivesThePlainItems) {
     for (int k = 0; k < lists; ++k) {
       ASSERT_TRUE(std::equal(plain[k].begin(), plain[k].begin() + group[k].n, wide[k].begin()))
           << "trial " << trial << ", list " << k << ", n " << group[k].n << ", classes " << group[k].classes;
+    }
+  }
+}
+
+// A partner list after its last sort, in order class by class, with keys
+// changed since: each list still ranks (a list that does not falls back to
+// the slower sort), into the classes its keys make.
+TEST(RankKeysTest, RanksListsInOrderWithSomeKeysChanged) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, float>> changes;  // position, new key
+  };
+  // 48 keys: classes 3, 2, 1 and 0 (the initial expectation), twelve each.
+  const Case cases[] = {
+      {"none", {}},
+      {"one lowered to another class", {{5, 0.0f}}},
+      {"one raised to another class", {{40, 3.0f}}},
+      {"one moved to a class of its own", {{20, 1.5f}}},
+      {"one moved within the tolerance of its class", {{30, 1.00008f}}},
+      {"the first lowered", {{0, 0.0f}}},
+      {"the last raised", {{47, 3.0f}}},
+      {"the last lowered below all", {{47, -2.0f}}},
+      {"two neighbours moved apart", {{10, 0.0f}, {11, 3.0f}}},
+      {"two neighbours lowered", {{3, 1.0f}, {4, 0.0f}}},
+      {"four scattered", {{2, 1.0f}, {17, 3.0f}, {29, -1.0f}, {44, 2.0f}}},
+      {"two moved between the same two classes", {{3, 1.4f}, {8, 1.6f}}},
+      {"a dozen, more than are set aside", {{0, 0.f}, {4, 0.f}, {8, 0.f}, {12, 0.f}, {16, 3.f}, {20, 3.f},
+                                            {28, 0.f}, {32, 3.f}, {36, 3.f}, {40, 1.f}, {44, 3.f}, {46, 2.f}}},
+  };
+  for (const Case& c : cases) {
+    float keys[64 + 3];
+    for (int t = 0; t < 48; ++t) keys[t] = static_cast<float>(3 - t / 12);
+    for (const auto& [at, key] : c.changes) keys[at] = key;
+    // The classes: the distinct keys, larger first, within the tolerance
+    // counting as one.
+    std::vector<float> distinct(keys, keys + 48);
+    std::sort(distinct.begin(), distinct.end(), std::greater<>());
+    distinct.erase(std::unique(distinct.begin(), distinct.end(), [](float a, float b) { return !FloatsBefore(a, b); }),
+                   distinct.end());
+    std::uint16_t items[evo_qsort_detail::kRankedRoom] = {};
+    const std::vector<float> given(keys, keys + 48);
+    ASSERT_EQ(evo_qsort_detail::RankKeys(keys, 48, items), static_cast<int>(distinct.size())) << c.what;
+    for (int t = 0; t < 48; ++t) {
+      const int rank = static_cast<int>(std::find_if(distinct.begin(), distinct.end(),
+                                                     [&](float d) { return !FloatsBefore(d, given[t]); }) -
+                                        distinct.begin());
+      ASSERT_EQ(items[t], rank << evo_qsort_detail::kRankShift | t) << c.what << ", key " << t;
     }
   }
 }
