@@ -637,6 +637,25 @@ int CountAbove(const float* keys, int n, std::uint64_t aside, float x) {
   return std::popcount(above & inList & ~aside);
 }
 
+// Copies keys[from .. from + count - 1] to sorted, and their positions to
+// order. REQUIRES: keys readable up to 3 past the run, sorted writable up to
+// 3 past it and order up to 15 (the vector steps).
+void CopyRun(const float* keys, int from, int count, float* sorted, std::uint8_t* order) {
+#if defined(__SSE2__)
+  for (int k = 0; k < count; k += 4) _mm_storeu_ps(sorted + k, _mm_loadu_ps(keys + from + k));
+  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int k = 0; k < count; k += 16) {
+    const __m128i block = _mm_add_epi8(positions, _mm_set1_epi8(static_cast<char>(from + k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(order + k), block);
+  }
+#else
+  for (int k = 0; k < count; ++k) {
+    sorted[k] = keys[from + k];
+    order[k] = static_cast<std::uint8_t>(from + k);
+  }
+#endif
+}
+
 constexpr int kAsideMax = 8;
 
 // A list in order but for a few keys, most often one that changed since the
@@ -646,7 +665,9 @@ constexpr int kAsideMax = 8;
 // and each key set aside goes back where the keys above it end, which puts
 // it in its class, if it has one. Writes the keys in that order to sorted
 // and their positions to order; false when more than kAsideMax keys, or a
-// pair neither of whose keys can go, would need setting aside.
+// pair neither of whose keys can go, would need setting aside. REQUIRES:
+// keys[n .. n + 2] readable, room for 3 more sorted keys and 15 more
+// positions.
 bool OrderBySettingAside(const float* keys, int n, std::uint64_t breaks, float* sorted, std::uint8_t* order) {
   std::uint64_t aside = 0;
   int asideCount = 0;
@@ -681,18 +702,27 @@ bool OrderBySettingAside(const float* keys, int n, std::uint64_t breaks, float* 
     at[m] = static_cast<std::uint8_t>(t);
     above[m] = a;
   }
-  int m = 0, next = 0, kept = 0;
-  auto put = [&](int t) {
-    sorted[m] = keys[t];
-    order[m++] = static_cast<std::uint8_t>(t);
+  // The keys kept, in runs between those set aside, up to the place of the
+  // next key set aside.
+  int m = 0, from = 0, kept = 0;
+  std::uint64_t rest = aside;  // the keys set aside at from or later
+  auto copyKept = [&](int upTo) {
+    while (kept < upTo) {
+      for (; rest != 0 && LowestBit(rest) == from; rest &= rest - 1) ++from;
+      const int stop = rest != 0 ? LowestBit(rest) : n;
+      const int take = std::min(stop - from, upTo - kept);
+      CopyRun(keys, from, take, sorted + m, order + m);
+      m += take;
+      from += take;
+      kept += take;
+    }
   };
-  for (int t = 0; t < n; ++t) {
-    if ((aside >> t & 1) != 0) continue;
-    for (; next < count && above[next] == kept; ++next) put(at[next]);
-    put(t);
-    ++kept;
+  for (int k = 0; k < count; ++k) {
+    copyKept(above[k]);
+    sorted[m] = keys[at[k]];
+    order[m++] = at[k];
   }
-  for (; next < count; ++next) put(at[next]);
+  copyKept(n - count);
   return true;
 }
 
@@ -727,7 +757,7 @@ int RankKeys(float* keys, int n, std::uint16_t* items) {
   // Which order a class's keys take among themselves does not matter: the
   // checks hold of the keys in any order.
   float sorted[kRankedMax + 3];
-  std::uint8_t order[kRankedMax];
+  std::uint8_t order[kRankedMax + 15];
   if (!OrderBySettingAside(keys, n, breaks, sorted, order)) {
     OrderByInsertion(keys, n, LowestBit(breaks) - 1, sorted, order);
   }
