@@ -389,24 +389,29 @@ struct RankedList {
   int n;
   std::uint16_t items[kRankedRoom];
   alignas(T) unsigned char held[kRankedMax * sizeof(T)];
+  float keys[kRankedMax + 3];
   int classes;
 
-  // False when the keys are not made of classes.
-  // Each element is read once, whole, and its key taken from the copy. The
-  // loops work on locals: a store into held could otherwise be taken to
-  // change base or n, which would be read again at every element.
+  // Takes the keys and a copy of the count elements. Each element is read
+  // once, whole, and its key taken from the copy. The loop works on locals:
+  // a store into held could otherwise be taken to change base or n, which
+  // would be read again at every element.
   template <typename Compare>
-  bool Rank(T* elements, int count) {
+  void Read(T* elements, int count) {
     base = elements;
     n = count;
-    float keys[kRankedMax + 3];
     unsigned char* const copies = held;
+    float* const read = keys;
     for (int k = 0; k < count; ++k) {
       const T element = elements[k];
-      keys[k] = Compare::Key(&element);
+      read[k] = Compare::Key(&element);
       std::memcpy(copies + k * sizeof(T), static_cast<const void*>(&element), sizeof(T));
     }
-    classes = RankKeys(keys, count, items);
+  }
+
+  // After Read: false when the keys are not made of classes.
+  bool Rank() {
+    classes = RankKeys(keys, n, items);
     return classes != 0;
   }
 
@@ -427,7 +432,8 @@ struct RankedList {
 template <typename Compare, typename T>
 bool SortByRanks(T* base, int n) {
   RankedList<T> list;
-  if (!list.template Rank<Compare>(base, n)) return false;
+  list.template Read<Compare>(base, n);
+  if (!list.Rank()) return false;
   SortRanked(list.items, n, list.classes);
   list.Place();
   return true;
@@ -467,14 +473,21 @@ void evoQSortEach(T* const* lists, const std::int16_t* counts, int count, Compar
     RankedList<T> group[kRankedGroup];
     RankedItems items[kRankedGroup];
     while (next < count) {
-      // The next lists that rank, up to a group; ranking draws nothing.
-      int members = 0;
-      while (next < count && members < kRankedGroup && counts[next] >= kRankedMin && counts[next] <= kRankedMax &&
-             group[members].template Rank<Compare>(lists[next], counts[next])) {
-        items[members] = {group[members].items, counts[next], group[members].classes};
-        ++members;
-        ++next;
+      // The next lists that rank, up to a group; ranking draws nothing. The
+      // lists are read before any is ranked: the ranking reads the keys as
+      // vectors, which would wait for the stores of keys read just before.
+      int read = 0;
+      while (next + read < count && read < kRankedGroup && counts[next + read] >= kRankedMin &&
+             counts[next + read] <= kRankedMax) {
+        group[read].template Read<Compare>(lists[next + read], counts[next + read]);
+        ++read;
       }
+      int members = 0;
+      while (members < read && group[members].Rank()) {
+        items[members] = {group[members].items, group[members].n, group[members].classes};
+        ++members;
+      }
+      next += members;
       SortRankedEach(items, members);
       for (int k = 0; k < members; ++k) group[k].Place();
       if (members < kRankedGroup && next < count) {
