@@ -460,15 +460,29 @@ std::uint64_t Descents(const std::uint16_t* a, int n) {
   return descents & ((std::uint64_t{1} << (n - 1)) - 1);
 }
 
-// Shuffle on the items: the same draws and exchanges, with the exchanges'
-// places worked out first, four at a time where the vector unit can:
-// floor(r / d) is the truncated float quotient, since r / d lies at least
-// 1 / d, a relative 1 / r > 2^-15, below the next integer, and a float
-// quotient is off by a relative 2^-24 at most.
-void ShuffleItems(std::uint16_t* a, int n) {
-  std::int16_t draws[kRankedMax + 3];
-  IRands(draws, n - 1);
-  std::int32_t places[kRankedMax + 3];
+// kUpReciprocals[64 - d] for d = 1 .. 64: the least float at or above
+// 1 / d, so that lanes of falling divisors read it in rising order.
+constexpr std::array<float, 64> UpReciprocals() {
+  std::array<float, 64> table{};
+  for (int d = 1; d <= 64; ++d) {
+    float x = 1.0f / static_cast<float>(d);
+    if (static_cast<double>(x) * d < 1.0) x = std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) + 1);
+    table[64 - d] = x;
+  }
+  return table;
+}
+alignas(16) constexpr std::array<float, 64> kUpReciprocals = UpReciprocals();
+
+}  // namespace
+
+// Four steps at a time where the vector unit can, without a division:
+// floor(r / d) is the truncated float product of r and u, the least float
+// at or above 1 / d. The exact product lies at or above r / d, so at or
+// above q = floor(r / d), and rounding keeps it there (q is a float); it
+// exceeds r / d by r / d times at most 2^-23, less than 0.004 / d, while
+// r / d lies at least 1 / d below q + 1, farther than the rounding at q + 1
+// (2^-9) reaches. The remainder r - q d is then exact in floats.
+void ShufflePlaces(const std::int16_t* draws, int n, std::int32_t* places) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
@@ -476,16 +490,27 @@ void ShuffleItems(std::uint16_t* a, int n) {
     const __m128i r =
         _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(draws + i)), _mm_setzero_si128());
     const __m128i at = _mm_add_epi32(_mm_set1_epi32(i), steps);
-    const __m128i d = _mm_sub_epi32(_mm_set1_epi32(n), at);
     const __m128 rf = _mm_cvtepi32_ps(r);
-    const __m128 df = _mm_cvtepi32_ps(d);
-    const __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_div_ps(rf, df)));
+    const __m128 df = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(n), at));
+    const __m128 up = _mm_loadu_ps(kUpReciprocals.data() + (64 - n + i));
+    const __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(rf, up)));
     const __m128i remainder = _mm_cvttps_epi32(_mm_sub_ps(rf, _mm_mul_ps(q, df)));
     const __m128i place = _mm_add_epi32(at, remainder);
     std::memcpy(places + i, &place, sizeof place);
   }
 #endif
   for (; i < n - 1; ++i) places[i] = i + static_cast<int>(DrawModulo(static_cast<unsigned>(draws[i]), static_cast<unsigned>(n - i)));
+}
+
+namespace {
+
+// Shuffle on the items: the same draws and exchanges, with the exchanges'
+// places worked out first.
+void ShuffleItems(std::uint16_t* a, int n) {
+  std::int16_t draws[kRankedMax + 3];
+  IRands(draws, n - 1);
+  std::int32_t places[kRankedMax + 3];
+  ShufflePlaces(draws, n, places);
   for (int k = 0; k < n - 1; ++k) {
     const std::uint16_t held = a[k];
     a[k] = a[places[k]];

@@ -201,6 +201,10 @@ void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_
 // it is p or less.
 void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
                     std::uint64_t& notAfter);
+// The places the shuffle of n items (2 <= n <= kRankedMax) exchanges with:
+// places[i] = i + draws[i] % (n - i), for i = 0 .. n - 2, each draws[i] in
+// 0 .. 32766.
+void ShufflePlaces(const std::int16_t* draws, int n, std::int32_t* places);
 // Sorts s items (2 <= s <= 7) by rank, stably; the vector form reads and
 // writes 8 items.
 void SortLeafPlain(std::uint16_t* a, int s);

@@ -39,6 +39,20 @@ TEST(ShuffleTest, StepsTakeTheRemainderOfEveryDraw) {
   }
 }
 
+TEST(ShuffleTest, RankedShuffleTakesTheRemainderOfEveryDrawAndDivisor) {
+  // Lists of 64 meet every divisor of the ranked sort's shuffles, 2 to 64,
+  // in every lane; each draw in all of them.
+  std::int16_t draws[64];
+  std::int32_t places[64];
+  for (int r = 0; r <= 32766; ++r) {
+    std::fill(draws, draws + 64, static_cast<std::int16_t>(r));
+    for (int n : {64, 63, 62, 61}) {
+      evo_qsort_detail::ShufflePlaces(draws, n, places);
+      for (int i = 0; i < n - 1; ++i) ASSERT_EQ(places[i], i + r % (n - i)) << "r " << r << ", n " << n << ", i " << i;
+    }
+  }
+}
+
 TEST(ShuffleTest, PairTakesItsPartnerFromOneDraw) {
   SIRand(20);
   int expected_swap = IRand() % 2;  // j = 0 + r mod 2
