@@ -504,19 +504,51 @@ void ShufflePlaces(const std::int16_t* draws, int n, std::int32_t* places) {
 
 namespace {
 
-// Shuffle on the items: the same draws and exchanges, with the exchanges'
+// The shuffles of a group of lists, their draws made list by list in turn,
+// the same draws and exchanges as the sort's shuffle with the exchanges'
 // places worked out first.
-void ShuffleItems(std::uint16_t* a, int n) {
-  std::int16_t draws[kRankedMax + 3];
-  IRands(draws, n - 1);
-  std::int32_t places[kRankedMax + 3];
-  ShufflePlaces(draws, n, places);
-  for (int k = 0; k < n - 1; ++k) {
-    const std::uint16_t held = a[k];
-    a[k] = a[places[k]];
-    a[places[k]] = held;
+// The exchanges of one list wait on each other through the items they move;
+// those of the group's lists are taken in turn, so that the others' fill the
+// wait.
+class GroupShuffle {
+ public:
+  // Makes the draws of the list's shuffle and keeps it for Exchange.
+  // REQUIRES: fewer than kRankedGroup lists kept.
+  void Draw(const RankedItems& list) {
+    std::int16_t draws[kRankedMax + 3];
+    IRands(draws, list.n - 1);
+    ShufflePlaces(draws, list.n, _places[_count]);
+    _lists[_count++] = list;
+    _common = std::min(_common, list.n - 1);
   }
-}
+
+  // The exchanges of every list kept.
+  void Exchange() {
+    for (int i = 0; i < _common; ++i) {
+      for (int k = 0; k < _count; ++k) ExchangeOf(k, i);
+    }
+    for (int k = 0; k < _count; ++k) {
+      for (int i = _common; i < _lists[k].n - 1; ++i) ExchangeOf(k, i);
+    }
+  }
+
+  RankedItems* lists() { return _lists; }
+  int count() const { return _count; }
+
+ private:
+  void ExchangeOf(int k, int i) {
+    std::uint16_t* const a = _lists[k].items;
+    const std::int32_t place = _places[k][i];
+    const std::uint16_t held = a[i];
+    a[i] = a[place];
+    a[place] = held;
+  }
+
+  RankedItems _lists[kRankedGroup];
+  std::int32_t _places[kRankedGroup][kRankedMax + 3];
+  int _count = 0;
+  int _common = kRankedMax;
+};
 
 // A range [lo, hi) in one 32-bit word: stored and loaded whole, so that a
 // range pushed just before it is popped comes straight from the store.
@@ -1168,35 +1200,22 @@ void SortShuffledWide(RankedItems* lists, int count) {
 #pragma GCC diagnostic pop
 #endif
 
-void SortRanked(std::uint16_t* items, int n, int classes) {
-  if (classes == n) {
-    // Every rank once: every order the sort could reach is the one by rank,
-    // whatever the shuffle did; only its draws are made.
-    std::int16_t draws[kRankedMax];
-    IRands(draws, n - 1);
-    std::uint16_t sorted[kRankedMax];
-    for (int k = 0; k < n; ++k) sorted[RankOf(items[k])] = items[k];
-    std::memcpy(items, sorted, n * sizeof *items);
-    return;
-  }
-  std::memset(items + n, 0, kRankedPadding * sizeof *items);
-  ShuffleItems(items, n);
-#if defined(EVO_WIDE_RANKED_SORT)
-  if (WideSortChosen()) {
-    RankedItems list{items, n, classes};
-    SortShuffledWide(&list, 1);
-    return;
-  }
-#endif
-  RankedSort sort;
-  sort.a = items;
-  sort.Add(0, n);
-  while (sort.pending.count > 0) {
-    const Range range = sort.pending.ranges[--sort.pending.count];
-    PartitionRanked(sort, range.lo(), range.hi());
-  }
-  // Most parts left are in order already: only those with an item of
-  // higher rank before one of lower rank are sorted.
+namespace {
+
+// Every rank once: every order the sort could reach is the one by rank,
+// whatever the shuffle did; only its draws are made.
+void SortDistinct(std::uint16_t* items, int n) {
+  std::int16_t draws[kRankedMax];
+  IRands(draws, n - 1);
+  std::uint16_t sorted[kRankedMax];
+  for (int k = 0; k < n; ++k) sorted[RankOf(items[k])] = items[k];
+  std::memcpy(items, sorted, n * sizeof *items);
+}
+
+// Most parts left are in order already: only those with an item of higher
+// rank before one of lower rank are sorted.
+void SortLeaves(RankedSort& sort, int n) {
+  std::uint16_t* const items = sort.a;
   const std::uint64_t descents = Descents(items, n);
   int unsorted = 0;
   for (int k = 0; k < sort.leafCount; ++k) {
@@ -1207,28 +1226,49 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
   for (int k = 0; k < unsorted; ++k) SortLeaf(items + sort.leaves[k].lo(), sort.leaves[k].hi() - sort.leaves[k].lo());
 }
 
-void SortRankedEach(RankedItems* lists, int count) {
+// The plain steps of the sort that follow the shuffle. (The partitions of a
+// group's lists taken in turn, as the wide form takes them, are slower here.)
+void SortShuffledPlain(std::uint16_t* items, int n) {
+  RankedSort sort;
+  sort.a = items;
+  sort.Add(0, n);
+  while (sort.pending.count > 0) {
+    const Range range = sort.pending.ranges[--sort.pending.count];
+    PartitionRanked(sort, range.lo(), range.hi());
+  }
+  SortLeaves(sort, n);
+}
+
+void SortShuffled(RankedItems* lists, int count) {
 #if defined(EVO_WIDE_RANKED_SORT)
   if (WideSortChosen()) {
-    // Shuffled in turn, for the draws' order; lists with every rank once
-    // are done with their draws.
-    RankedItems shuffled[kRankedGroup];
-    int waiting = 0;
-    for (int k = 0; k < count; ++k) {
-      RankedItems& list = lists[k];
-      if (list.classes == list.n) {
-        SortRanked(list.items, list.n, list.classes);
-        continue;
-      }
-      std::memset(list.items + list.n, 0, kRankedPadding * sizeof *list.items);
-      ShuffleItems(list.items, list.n);
-      shuffled[waiting++] = list;
-    }
-    SortShuffledWide(shuffled, waiting);
+    SortShuffledWide(lists, count);
     return;
   }
 #endif
-  for (int k = 0; k < count; ++k) SortRanked(lists[k].items, lists[k].n, lists[k].classes);
+  for (int k = 0; k < count; ++k) SortShuffledPlain(lists[k].items, lists[k].n);
+}
+
+}  // namespace
+
+void SortRanked(std::uint16_t* items, int n, int classes) {
+  RankedItems list{items, n, classes};
+  SortRankedEach(&list, 1);
+}
+
+void SortRankedEach(RankedItems* lists, int count) {
+  GroupShuffle shuffle;
+  for (int k = 0; k < count; ++k) {
+    const RankedItems& list = lists[k];
+    if (list.classes == list.n) {
+      SortDistinct(list.items, list.n);
+      continue;
+    }
+    std::memset(list.items + list.n, 0, kRankedPadding * sizeof *list.items);
+    shuffle.Draw(list);
+  }
+  shuffle.Exchange();
+  SortShuffled(shuffle.lists(), shuffle.count());
 }
 
 }  // namespace evo_qsort_detail
