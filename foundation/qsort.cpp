@@ -390,43 +390,51 @@ void SortLeafPlain(std::uint16_t* a, int s) {
 }
 
 #if defined(__SSE2__)
-template <int R>
-__m128i RotateLanes(__m128i v) {
-  return _mm_or_si128(_mm_srli_si128(v, 2 * R), _mm_slli_si128(v, 16 - 2 * R));
+namespace {
+
+// One layer of a sorting network on eight 16-bit lanes: each lane meets the
+// lane Partner makes of it and keeps the smaller where lowIn is set.
+template <typename Partner>
+__m128i NetworkLayer(__m128i v, Partner partner, __m128i lowIn) {
+  const __m128i other = partner(v);
+  return _mm_or_si128(_mm_and_si128(lowIn, _mm_min_epi16(v, other)), _mm_andnot_si128(lowIn, _mm_max_epi16(v, other)));
 }
 
-// The same without a branch: each item's place is the number of items
-// before it in order of (rank, place), counted over the eight lanes turned
-// round. The lanes past the part count as last: all go to place s, the
-// lane at s last, so that it keeps what it holds. REQUIRES: the 8 items from
-// a readable and writable.
+__m128i LanesAsWords(short l0, short l1, short l2, short l3, short l4, short l5, short l6, short l7) {
+  return _mm_setr_epi16(l0, l1, l2, l3, l4, l5, l6, l7);
+}
+
+}  // namespace
+
+// The same without a branch: each item becomes a key of its rank, its lane
+// and its position (rank << 9 | lane << 6 | position, below 2^15), all
+// distinct, and the eight keys are sorted by a bitonic network; sorting by
+// (rank, lane) is the stable sort. The lanes past the part take the highest
+// rank, so that they end where they started, and are then put back as they
+// were. REQUIRES: the 8 items from a readable and writable, ranks below 63.
 void SortLeafVector(std::uint16_t* a, int s) {
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   __m128i items;
   std::memcpy(&items, a, sizeof items);
-  const __m128i outside = _mm_cmplt_epi16(lanes, _mm_set1_epi16(static_cast<short>(s)));
-  const __m128i key = _mm_or_si128(_mm_or_si128(_mm_and_si128(items, _mm_set1_epi16(static_cast<short>(0xff00))), lanes),
-                                   _mm_andnot_si128(outside, _mm_set1_epi16(0x7fff)));
-  __m128i place = _mm_setzero_si128();
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<1>(key)));
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<2>(key)));
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<3>(key)));
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<4>(key)));
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<5>(key)));
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<6>(key)));
-  place = _mm_sub_epi16(place, _mm_cmpgt_epi16(key, RotateLanes<7>(key)));
-  alignas(16) std::uint16_t places[8];
-  alignas(16) std::uint16_t held[8];
-  std::memcpy(places, &place, sizeof places);
-  std::memcpy(held, &items, sizeof held);
-  a[places[7]] = held[7];
-  a[places[6]] = held[6];
-  a[places[5]] = held[5];
-  a[places[4]] = held[4];
-  a[places[3]] = held[3];
-  a[places[2]] = held[2];
-  a[places[1]] = held[1];
-  a[places[0]] = held[0];
+  const __m128i outside = _mm_cmpgt_epi16(lanes, _mm_set1_epi16(static_cast<short>(s - 1)));
+  const __m128i rank = _mm_or_si128(_mm_and_si128(items, _mm_set1_epi16(static_cast<short>(0xff00))),
+                                    _mm_and_si128(outside, _mm_set1_epi16(0x3f00)));
+  __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(rank, 1), _mm_slli_epi16(lanes, 6)),
+                           _mm_and_si128(items, _mm_set1_epi16(0x3f)));
+  const auto pairs = [](__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xb1), 0xb1); };
+  const auto twos = [](__m128i x) { return _mm_shuffle_epi32(x, 0xb1); };
+  const auto fours = [](__m128i x) { return _mm_shuffle_epi32(x, 0x4e); };
+  const short t = -1;
+  v = NetworkLayer(v, pairs, LanesAsWords(t, 0, 0, t, t, 0, 0, t));
+  v = NetworkLayer(v, twos, LanesAsWords(t, t, 0, 0, 0, 0, t, t));
+  v = NetworkLayer(v, pairs, LanesAsWords(t, 0, t, 0, 0, t, 0, t));
+  v = NetworkLayer(v, fours, LanesAsWords(t, t, t, t, 0, 0, 0, 0));
+  v = NetworkLayer(v, twos, LanesAsWords(t, t, 0, 0, t, t, 0, 0));
+  v = NetworkLayer(v, pairs, LanesAsWords(t, 0, t, 0, t, 0, t, 0));
+  const __m128i sorted = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi16(0x7f00)),
+                                      _mm_and_si128(v, _mm_set1_epi16(0x3f)));
+  const __m128i result = _mm_or_si128(_mm_and_si128(outside, items), _mm_andnot_si128(outside, sorted));
+  std::memcpy(a, &result, sizeof result);
 }
 #endif
 

@@ -466,6 +466,10 @@ TEST(RankedStepsTest, VectorFormsGiveThePlainResults) {
     ASSERT_EQ(vectorBefore, plainBefore) << trial;
     ASSERT_EQ(vectorAfter, plainAfter) << trial;
 
+    // The parts' sorts also with ranks up to the highest a sorted list has.
+    if (trial % 2 == 1) {
+      for (int k = 0; k < 16; ++k) items[k] = static_cast<std::uint16_t>((g() % 63) << evo_qsort_detail::kRankShift | g() % 64);
+    }
     const int s = 2 + static_cast<int>(g() % 6);
     std::uint16_t plain[16], vector[16];
     std::copy(items, items + 16, plain);
