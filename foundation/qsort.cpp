@@ -173,9 +173,9 @@ int LowestBit(std::uint64_t x) {
 // The highest set bit of x. REQUIRES: x != 0.
 int HighestBit(std::uint64_t x) {
 #if defined(__GNUC__)
-  return 63 - __builtin_clzll(x);
+  return 63 ^ __builtin_clzll(x);
 #else
-  return 63 - std::countl_zero(x);
+  return 63 ^ std::countl_zero(x);
 #endif
 }
 
@@ -333,11 +333,10 @@ void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& no
 }
 
 #if defined(__SSE2__)
-// The same, sixteen items at a time; ranks stay below 64, so an item is a
-// positive 16-bit number and compares as one. REQUIRES: the items up to the
-// next multiple of 16 readable.
-void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
-                     std::uint64_t& notAfter) {
+namespace {
+
+// StopMasksVector, inlined where the partitions take it.
+inline void StopMasksOf(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
   const __m128i belowLow = _mm_set1_epi16(static_cast<short>((p << kRankShift) - 1));
   const __m128i aboveHigh = _mm_set1_epi16(static_cast<short>((p + 1) << kRankShift));
   std::uint64_t l = 0, r = 0;
@@ -360,21 +359,33 @@ void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& n
   notBefore = l & used;
   notAfter = r & used;
 }
+
+}  // namespace
+
+// The same, sixteen items at a time; ranks stay below 64, so an item is a
+// positive 16-bit number and compares as one. REQUIRES: the items up to the
+// next multiple of 16 readable.
+void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                     std::uint64_t& notAfter) {
+  StopMasksOf(at, count, p, notBefore, notAfter);
+}
 #endif
 
 namespace {
 
 void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
 #if defined(__SSE2__)
-  StopMasksVector(at, count, p, notBefore, notAfter);
+  StopMasksOf(at, count, p, notBefore, notAfter);
 #else
   StopMasksPlain(at, count, p, notBefore, notAfter);
 #endif
 }
 
-// The larger-ranked of two items second, without a branch.
+// The larger-ranked of two items second, without a branch: an item's rank
+// lies above another's when the item lies above the other with all its
+// position bits set.
 void Order(std::uint16_t& a, std::uint16_t& b) {
-  const auto flip = static_cast<std::uint16_t>(-static_cast<int>(RankOf(a) > RankOf(b)) & (a ^ b));
+  const auto flip = static_cast<std::uint16_t>(-static_cast<int>(a > (b | kIndexMask)) & (a ^ b));
   a ^= flip;
   b ^= flip;
 }
@@ -611,64 +622,58 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
   Order(first, last);
   Order(pivot, last);
   Order(first, pivot);
-  // Bit b stands for the item at lo + 1 + b; the sentinels at lo + 1 and
-  // hi - 1 stop the scans that pass everything else. The masks are taken
-  // before the three places the median of three changes are stored, and
-  // those bits put right: a wide load of items just stored one by one would
-  // wait for the stores to reach the cache.
+  // Bit b stands for the item at lo + 1 + b. The masks are taken before the
+  // median of three's items are stored, and the bit of mid put right: a
+  // wide load of items just stored one by one would wait for the stores to
+  // reach the cache. The first and last of the three need no bit: the
+  // first, at lo + 1, stops the right scan and is passed by the left one;
+  // the last, at hi - 1, the other way round.
   const int p = RankOf(pivot);
   std::uint64_t notBefore, notAfter;
   StopMasks(a + lo + 1, s - 1, p, notBefore, notAfter);
-  const int midBit = mid - lo - 1;
-  const std::uint64_t changed = std::uint64_t{1} | std::uint64_t{1} << midBit | std::uint64_t{1} << (s - 2);
-  notBefore = (notBefore & ~changed) | std::uint64_t{RankOf(first) >= p} | std::uint64_t{RankOf(moved) >= p} << midBit |
-              std::uint64_t{RankOf(last) >= p} << (s - 2);
-  notAfter = (notAfter & ~changed) | std::uint64_t{RankOf(first) <= p} | std::uint64_t{RankOf(moved) <= p} << midBit |
-             std::uint64_t{RankOf(last) <= p} << (s - 2);
-  a[mid] = moved;
-  a[lo] = pivot;
-  a[lo + 1] = first;
-  a[hi - 1] = last;
-  if ((notBefore & notAfter) == (std::uint64_t{1} << (s - 1)) - 1) {
+  const std::uint64_t inside = (std::uint64_t{1} << (s - 1)) - 1;
+  if ((notBefore & notAfter) == inside && RankOf(moved) == p) {
     // All of one rank, so the median of three exchanged nothing.
     const EqualRangeOrder order = OrderOfEqualRange(s);
     if (order.swaps != nullptr) {
-      a[mid] = pivot;
-      a[lo] = moved;
       using std::swap;
       for (std::int32_t k = 0; k < order.count; ++k) swap(a[lo + order.swaps[k][0]], a[lo + order.swaps[k][1]]);
       return;
     }
   }
+  const std::uint64_t midBit = std::uint64_t{1} << (mid - lo - 1);
   // The stops not yet taken: the left scan's next is the lowest bit, the
   // right scan's the highest. The sentinels' bits are never taken.
-  std::uint64_t lefts = notBefore & ~std::uint64_t{1};
-  std::uint64_t rights = notAfter & ((std::uint64_t{1} << (s - 2)) - 1);
+  std::uint64_t lefts = (notBefore & ~midBit & ~std::uint64_t{1}) | (RankOf(moved) >= p ? midBit : 0) |
+                        std::uint64_t{1} << (s - 2);
+  std::uint64_t rights = (notAfter & ~midBit & (inside >> 1)) | (RankOf(moved) <= p ? midBit : 0) | 1;
+  a[mid] = moved;
+  a[lo + 1] = first;
+  a[hi - 1] = last;
   std::uint16_t* at = a + lo + 1;
   int i = 0;  // the last stops, as bits of notBefore
   int j = s - 2;
-  for (;;) {
-    const int left = LowestBit(lefts);
-    const int right = HighestBit(rights);
-    if (left >= right) {
-      // A scan also stops where the other made its last exchange, on the
-      // item left there. Both at one item: it is exchanged with itself, and
-      // each scan stops at once on the next item, which the other passed.
-      const int leftStop = std::min(left, j);
-      const int rightStop = std::max(right, i);
-      const int met = leftStop == rightStop;
-      i = leftStop + met;
-      j = rightStop - met;
-      break;
-    }
+  int left = LowestBit(lefts);
+  int right = HighestBit(rights);
+  while (left < right) {
     const std::uint16_t held = at[left];
     at[left] = at[right];
     at[right] = held;
-    lefts &= lefts - 1;
-    rights ^= std::uint64_t{1} << right;
     i = left;
     j = right;
+    lefts &= lefts - 1;
+    rights ^= std::uint64_t{1} << right;
+    left = LowestBit(lefts);
+    right = HighestBit(rights);
   }
+  // A scan also stops where the other made its last exchange, on the item
+  // left there. Both at one item: it is exchanged with itself, and each
+  // scan stops at once on the next item, which the other passed.
+  const int leftStop = std::min(left, j);
+  const int rightStop = std::max(right, i);
+  const int met = leftStop == rightStop;
+  i = leftStop + met;
+  j = rightStop - met;
   a[lo] = at[j];
   at[j] = pivot;
   sort.Add(lo, lo + 1 + j);
