@@ -641,12 +641,14 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
       return;
     }
   }
-  const std::uint64_t midBit = std::uint64_t{1} << (mid - lo - 1);
+  const int midAt = mid - lo - 1;
+  const std::uint64_t midBit = std::uint64_t{1} << midAt;
   // The stops not yet taken: the left scan's next is the lowest bit, the
-  // right scan's the highest. The sentinels' bits are never taken.
-  std::uint64_t lefts = (notBefore & ~midBit & ~std::uint64_t{1}) | (RankOf(moved) >= p ? midBit : 0) |
+  // right scan's the highest. The sentinels' bits are never taken. (The
+  // bits of mid are shifted in: a branch on them would be a coin toss.)
+  std::uint64_t lefts = (notBefore & ~midBit & ~std::uint64_t{1}) | std::uint64_t{RankOf(moved) >= p} << midAt |
                         std::uint64_t{1} << (s - 2);
-  std::uint64_t rights = (notAfter & ~midBit & (inside >> 1)) | (RankOf(moved) <= p ? midBit : 0) | 1;
+  std::uint64_t rights = (notAfter & ~midBit & (inside >> 1)) | std::uint64_t{RankOf(moved) <= p} << midAt | 1;
   a[mid] = moved;
   a[lo + 1] = first;
   a[hi - 1] = last;
