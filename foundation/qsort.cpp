@@ -653,26 +653,28 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
   a[lo + 1] = first;
   a[hi - 1] = last;
   std::uint16_t* at = a + lo + 1;
-  int i = 0;  // the last stops, as bits of notBefore
-  int j = s - 2;
-  int left = LowestBit(lefts);
-  int right = HighestBit(rights);
+  const std::uint64_t allLefts = lefts, allRights = rights;
+  // Positions as 64-bit numbers, which address the items as they are.
+  std::uint64_t left = static_cast<unsigned>(LowestBit(lefts));
+  std::uint64_t right = static_cast<unsigned>(HighestBit(rights));
   while (left < right) {
     const std::uint16_t held = at[left];
     at[left] = at[right];
     at[right] = held;
-    i = left;
-    j = right;
     lefts &= lefts - 1;
     rights ^= std::uint64_t{1} << right;
-    left = LowestBit(lefts);
-    right = HighestBit(rights);
+    left = static_cast<unsigned>(LowestBit(lefts));
+    right = static_cast<unsigned>(HighestBit(rights));
   }
+  // The last stops exchanged, or the sentinels where none were (neither
+  // sentinel's bit is a stop of the scan it stops).
+  int i = HighestBit((allLefts ^ lefts) | 1);
+  int j = LowestBit((allRights ^ rights) | std::uint64_t{1} << (s - 2));
   // A scan also stops where the other made its last exchange, on the item
   // left there. Both at one item: it is exchanged with itself, and each
   // scan stops at once on the next item, which the other passed.
-  const int leftStop = std::min(left, j);
-  const int rightStop = std::max(right, i);
+  const int leftStop = std::min(static_cast<int>(left), j);
+  const int rightStop = std::max(static_cast<int>(right), i);
   const int met = leftStop == rightStop;
   i = leftStop + met;
   j = rightStop - met;
