@@ -320,15 +320,15 @@ int WriteItemsInOrder(std::uint64_t starts, int n, const std::uint8_t* order, st
 
 }  // namespace
 
-// Bits b = 0 .. count - 1 for the items at[b]: of those whose rank is p or
-// more (not before a pivot of rank p), and of those whose rank is p or less
-// (not after it).
+// Bits for the items at[b], b = 0 .. count - 1: bit b for those whose rank
+// is p or more (not before a pivot of rank p), bit 63 - b for those whose
+// rank is p or less (not after it).
 void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
-                    std::uint64_t& notAfter) {
-  notBefore = notAfter = 0;
+                    std::uint64_t& notAfterDown) {
+  notBefore = notAfterDown = 0;
   for (int b = 0; b < count; ++b) {
     notBefore |= std::uint64_t{RankOf(at[b]) >= p} << b;
-    notAfter |= std::uint64_t{RankOf(at[b]) <= p} << b;
+    notAfterDown |= std::uint64_t{RankOf(at[b]) <= p} << (63 - b);
   }
 }
 
@@ -336,9 +336,14 @@ void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& no
 namespace {
 
 // StopMasksVector, inlined where the partitions take it.
-inline void StopMasksOf(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
+inline void StopMasksOf(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
+                        std::uint64_t& notAfterDown) {
   const __m128i belowLow = _mm_set1_epi16(static_cast<short>((p << kRankShift) - 1));
   const __m128i aboveHigh = _mm_set1_epi16(static_cast<short>((p + 1) << kRankShift));
+  // Eight items in the other order.
+  auto reversed = [](__m128i v) {
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1b), 0x1b), 0x4e);
+  };
   std::uint64_t l = 0, r = 0;
   auto chunk = [&](int b) {
     __m128i v0, v1;
@@ -346,18 +351,18 @@ inline void StopMasksOf(const std::uint16_t* at, int count, int p, std::uint64_t
     std::memcpy(&v1, at + b + 8, sizeof v1);
     const auto lb = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_packs_epi16(_mm_cmpgt_epi16(v0, belowLow), _mm_cmpgt_epi16(v1, belowLow))));
+    // Bit k: the item at b + 15 - k, which goes to bit 63 - b - 15 + k.
     const auto rb = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_packs_epi16(_mm_cmpgt_epi16(aboveHigh, v0), _mm_cmpgt_epi16(aboveHigh, v1))));
+        _mm_packs_epi16(_mm_cmpgt_epi16(aboveHigh, reversed(v1)), _mm_cmpgt_epi16(aboveHigh, reversed(v0)))));
     l |= std::uint64_t{lb} << b;
-    r |= std::uint64_t{rb} << b;
+    r |= std::uint64_t{rb} << (48 - b);
   };
   chunk(0);
   if (count > 16) chunk(16);
   if (count > 32) chunk(32);
   if (count > 48) chunk(48);
-  const std::uint64_t used = (std::uint64_t{1} << count) - 1;
-  notBefore = l & used;
-  notAfter = r & used;
+  notBefore = l & ((std::uint64_t{1} << count) - 1);
+  notAfterDown = r & ~std::uint64_t{0} << (64 - count);
 }
 
 }  // namespace
@@ -366,18 +371,18 @@ inline void StopMasksOf(const std::uint16_t* at, int count, int p, std::uint64_t
 // positive 16-bit number and compares as one. REQUIRES: the items up to the
 // next multiple of 16 readable.
 void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
-                     std::uint64_t& notAfter) {
-  StopMasksOf(at, count, p, notBefore, notAfter);
+                     std::uint64_t& notAfterDown) {
+  StopMasksOf(at, count, p, notBefore, notAfterDown);
 }
 #endif
 
 namespace {
 
-void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfter) {
+void StopMasks(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore, std::uint64_t& notAfterDown) {
 #if defined(__SSE2__)
-  StopMasksOf(at, count, p, notBefore, notAfter);
+  StopMasksOf(at, count, p, notBefore, notAfterDown);
 #else
-  StopMasksPlain(at, count, p, notBefore, notAfter);
+  StopMasksPlain(at, count, p, notBefore, notAfterDown);
 #endif
 }
 
@@ -644,10 +649,13 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
   // first, at lo + 1, stops the right scan and is passed by the left one;
   // the last, at hi - 1, the other way round.
   const int p = RankOf(pivot);
-  std::uint64_t notBefore, notAfter;
-  StopMasks(a + lo + 1, s - 1, p, notBefore, notAfter);
+  std::uint64_t notBefore, notAfterDown;
+  StopMasks(a + lo + 1, s - 1, p, notBefore, notAfterDown);
+  // Bit b of the masks of the left scan stands for the item at lo + 1 + b;
+  // bit 63 - b of those of the right scan.
+  const auto down = [](int b) { return std::uint64_t{1} << (63 - b); };
   const std::uint64_t inside = (std::uint64_t{1} << (s - 1)) - 1;
-  if ((notBefore & notAfter) == inside && RankOf(moved) == p) {
+  if (notBefore == inside && notAfterDown == ~std::uint64_t{0} << (65 - s) && RankOf(moved) == p) {
     // All of one rank, so the median of three exchanged nothing.
     const EqualRangeOrder order = OrderOfEqualRange(s);
     if (order.swaps != nullptr) {
@@ -657,34 +665,36 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
     }
   }
   const int midAt = mid - lo - 1;
-  const std::uint64_t midBit = std::uint64_t{1} << midAt;
-  // The stops not yet taken: the left scan's next is the lowest bit, the
-  // right scan's the highest. The sentinels' bits are never taken. (The
-  // bits of mid are shifted in: a branch on them would be a coin toss.)
-  std::uint64_t lefts = (notBefore & ~midBit & ~std::uint64_t{1}) | std::uint64_t{RankOf(moved) >= p} << midAt |
-                        std::uint64_t{1} << (s - 2);
-  std::uint64_t rights = (notAfter & ~midBit & (inside >> 1)) | std::uint64_t{RankOf(moved) <= p} << midAt | 1;
+  // The stops not yet taken: the next of each scan is the lowest bit. The
+  // sentinels' bits are never taken. (The bits of mid are shifted in: a
+  // branch on them would be a coin toss.)
+  std::uint64_t lefts = (notBefore & ~(std::uint64_t{1} << midAt) & ~std::uint64_t{1}) |
+                        std::uint64_t{RankOf(moved) >= p} << midAt | std::uint64_t{1} << (s - 2);
+  std::uint64_t rights = (notAfterDown & ~down(midAt) & ~std::uint64_t{0} << (66 - s)) |
+                         std::uint64_t{RankOf(moved) <= p} << (63 - midAt) | down(0);
   a[mid] = moved;
   a[lo + 1] = first;
   a[hi - 1] = last;
   std::uint16_t* at = a + lo + 1;
   const std::uint64_t allLefts = lefts, allRights = rights;
-  // Positions as 64-bit numbers, which address the items as they are.
+  // Positions as 64-bit numbers, which address the items as they are. Each
+  // scan's next stop waits only on taking the lowest bit of its mask and
+  // clearing it.
   std::uint64_t left = static_cast<unsigned>(LowestBit(lefts));
-  std::uint64_t right = static_cast<unsigned>(HighestBit(rights));
+  std::uint64_t right = 63 - static_cast<unsigned>(LowestBit(rights));
   while (left < right) {
     const std::uint16_t held = at[left];
     at[left] = at[right];
     at[right] = held;
     lefts &= lefts - 1;
-    rights ^= std::uint64_t{1} << right;
+    rights &= rights - 1;
     left = static_cast<unsigned>(LowestBit(lefts));
-    right = static_cast<unsigned>(HighestBit(rights));
+    right = 63 - static_cast<unsigned>(LowestBit(rights));
   }
   // The last stops exchanged, or the sentinels where none were (neither
   // sentinel's bit is a stop of the scan it stops).
   int i = HighestBit((allLefts ^ lefts) | 1);
-  int j = LowestBit((allRights ^ rights) | std::uint64_t{1} << (s - 2));
+  int j = 63 - HighestBit((allRights ^ rights) | down(s - 2));
   // A scan also stops where the other made its last exchange, on the item
   // left there. Both at one item: it is exchanged with itself, and each
   // scan stops at once on the next item, which the other passed.

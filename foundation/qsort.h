@@ -197,10 +197,12 @@ void UseWideRankedSort(bool wide);
 // bit t of breaks where the pair fails the quick check of a list of classes.
 void RunMasksPlain(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks);
 // Of count items (1 <= count <= 63, readable up to the next multiple of 16):
-// bit b of notBefore where the rank of at[b] is p or more, of notAfter where
-// it is p or less.
+// bit b of notBefore where the rank of at[b] is p or more; bit 63 - b of
+// notAfterDown where it is p or less (reversed, so that the right scan,
+// which takes its stops from the top, finds its next one as the lowest
+// bit).
 void StopMasksPlain(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
-                    std::uint64_t& notAfter);
+                    std::uint64_t& notAfterDown);
 // The places the shuffle of n items (2 <= n <= kRankedMax) exchanges with:
 // places[i] = i + draws[i] % (n - i), for i = 0 .. n - 2, each draws[i] in
 // 0 .. 32766.
@@ -211,7 +213,7 @@ void SortLeafPlain(std::uint16_t* a, int s);
 #if defined(__SSE2__)
 void RunMasksVector(const float* keys, int n, std::uint64_t& starts, std::uint64_t& breaks);
 void StopMasksVector(const std::uint16_t* at, int count, int p, std::uint64_t& notBefore,
-                     std::uint64_t& notAfter);
+                     std::uint64_t& notAfterDown);
 void SortLeafVector(std::uint16_t* a, int s);
 #endif
 

@@ -465,6 +465,11 @@ TEST(RankedStepsTest, VectorFormsGiveThePlainResults) {
     evo_qsort_detail::StopMasksVector(items, count, p, vectorBefore, vectorAfter);
     ASSERT_EQ(vectorBefore, plainBefore) << trial;
     ASSERT_EQ(vectorAfter, plainAfter) << trial;
+    for (int b = 0; b < 64; ++b) {
+      const int rank = items[b] >> evo_qsort_detail::kRankShift;
+      ASSERT_EQ(plainBefore >> b & 1, b < count && rank >= p) << trial << ", item " << b;
+      ASSERT_EQ(plainAfter >> (63 - b) & 1, b < count && rank <= p) << trial << ", item " << b;
+    }
 
     // The parts' sorts also with ranks up to the highest a sorted list has.
     if (trial % 2 == 1) {
