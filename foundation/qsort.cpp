@@ -420,15 +420,14 @@ __m128i LanesAsWords(short l0, short l1, short l2, short l3, short l4, short l5,
   return _mm_setr_epi16(l0, l1, l2, l3, l4, l5, l6, l7);
 }
 
-}  // namespace
-
 // The same without a branch: each item becomes a key of its rank, its lane
 // and its position (rank << 9 | lane << 6 | position, below 2^15), all
 // distinct, and the eight keys are sorted by a bitonic network; sorting by
 // (rank, lane) is the stable sort. The lanes past the part take the highest
 // rank, so that they end where they started, and are then put back as they
 // were. REQUIRES: the 8 items from a readable and writable, ranks below 63.
-void SortLeafVector(std::uint16_t* a, int s) {
+// Inlined where the parts are sorted.
+inline void SortLeafOf(std::uint16_t* a, int s) {
   const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
   __m128i items;
   std::memcpy(&items, a, sizeof items);
@@ -452,13 +451,17 @@ void SortLeafVector(std::uint16_t* a, int s) {
   const __m128i result = _mm_or_si128(_mm_and_si128(outside, items), _mm_andnot_si128(outside, sorted));
   std::memcpy(a, &result, sizeof result);
 }
+
+}  // namespace
+
+void SortLeafVector(std::uint16_t* a, int s) { SortLeafOf(a, s); }
 #endif
 
 namespace {
 
 void SortLeaf(std::uint16_t* a, int s) {
 #if defined(__SSE2__)
-  SortLeafVector(a, s);
+  SortLeafOf(a, s);
 #else
   SortLeafPlain(a, s);
 #endif
