@@ -539,11 +539,9 @@ namespace {
 // wait.
 class GroupShuffle {
  public:
-  // Makes the draws of the list's shuffle and keeps it for Exchange.
-  // REQUIRES: fewer than kRankedGroup lists kept.
-  void Draw(const RankedItems& list) {
-    std::int16_t draws[kRankedMax + 3];
-    IRands(draws, list.n - 1);
+  // Keeps the list for Exchange, with the places of its shuffle from its
+  // draws. REQUIRES: fewer than kRankedGroup lists kept.
+  void Keep(const RankedItems& list, const std::int16_t* draws) {
     ShufflePlaces(draws, list.n, _places[_count]);
     _lists[_count++] = list;
     _common = std::min(_common, list.n - 1);
@@ -1248,10 +1246,8 @@ void SortShuffledWide(RankedItems* lists, int count) {
 namespace {
 
 // Every rank once: every order the sort could reach is the one by rank,
-// whatever the shuffle did; only its draws are made.
+// whatever the shuffle did, which needs only its draws.
 void SortDistinct(std::uint16_t* items, int n) {
-  std::int16_t draws[kRankedMax];
-  IRands(draws, n - 1);
   std::uint16_t sorted[kRankedMax];
   for (int k = 0; k < n; ++k) sorted[RankOf(items[k])] = items[k];
   std::memcpy(items, sorted, n * sizeof *items);
@@ -1302,15 +1298,23 @@ void SortRanked(std::uint16_t* items, int n, int classes) {
 }
 
 void SortRankedEach(RankedItems* lists, int count) {
+  // Each list draws n - 1 numbers whatever its items, one list after the
+  // other: the group's draws are made at once.
+  std::int16_t draws[kRankedGroup * (kRankedMax - 1)];
+  int drawn = 0;
+  for (int k = 0; k < count; ++k) drawn += lists[k].n - 1;
+  IRands(draws, drawn);
   GroupShuffle shuffle;
+  const std::int16_t* next = draws;
   for (int k = 0; k < count; ++k) {
     const RankedItems& list = lists[k];
-    if (list.classes == list.n) {
+    if (list.classes != list.n) {
+      std::memset(list.items + list.n, 0, kRankedPadding * sizeof *list.items);
+      shuffle.Keep(list, next);
+    } else {
       SortDistinct(list.items, list.n);
-      continue;
     }
-    std::memset(list.items + list.n, 0, kRankedPadding * sizeof *list.items);
-    shuffle.Draw(list);
+    next += list.n - 1;
   }
   shuffle.Exchange();
   SortShuffled(shuffle.lists(), shuffle.count());
