@@ -549,23 +549,7 @@ class GroupShuffle {
 
   // The exchanges of every list kept.
   void Exchange() {
-    int i = 0;
-    if (_count == kRankedGroup) {
-      // A full group, the usual case, written out: its lists' items and
-      // places stay in registers.
-      static_assert(kRankedGroup == 4);
-      std::uint16_t* const a0 = _lists[0].items;
-      std::uint16_t* const a1 = _lists[1].items;
-      std::uint16_t* const a2 = _lists[2].items;
-      std::uint16_t* const a3 = _lists[3].items;
-      for (; i < _common; ++i) {
-        ExchangeAt(a0, i, _places[0][i]);
-        ExchangeAt(a1, i, _places[1][i]);
-        ExchangeAt(a2, i, _places[2][i]);
-        ExchangeAt(a3, i, _places[3][i]);
-      }
-    }
-    for (; i < _common; ++i) {
+    for (int i = 0; i < _common; ++i) {
       for (int k = 0; k < _count; ++k) ExchangeOf(k, i);
     }
     for (int k = 0; k < _count; ++k) {
@@ -577,12 +561,13 @@ class GroupShuffle {
   int count() const { return _count; }
 
  private:
-  static void ExchangeAt(std::uint16_t* a, int i, std::int32_t place) {
+  void ExchangeOf(int k, int i) {
+    std::uint16_t* const a = _lists[k].items;
+    const std::int32_t place = _places[k][i];
     const std::uint16_t held = a[i];
     a[i] = a[place];
     a[place] = held;
   }
-  void ExchangeOf(int k, int i) { ExchangeAt(_lists[k].items, i, _places[k][i]); }
 
   RankedItems _lists[kRankedGroup];
   std::int32_t _places[kRankedGroup][kRankedMax + 3];
