@@ -531,10 +531,9 @@ void ShufflePlaces(const std::int16_t* draws, int n, std::int32_t* places) {
 
 namespace {
 
-// The shuffles of a group of lists, their draws made list by list in turn,
-// the same draws and exchanges as the sort's shuffle with the exchanges'
-// places worked out first.
-// The exchanges of one list wait on each other through the items they move;
+// The shuffles of a group of lists: the same exchanges as the sort's shuffle
+// makes from each list's draws, with their places worked out first. The
+// exchanges of one list wait on each other through the items they move;
 // those of the group's lists are taken in turn, so that the others' fill the
 // wait.
 class GroupShuffle {
