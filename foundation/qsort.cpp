@@ -627,17 +627,16 @@ void PartitionRanked(RankedSort& sort, int lo, int hi) {
   Order(first, last);
   Order(pivot, last);
   Order(first, pivot);
-  // Bit b stands for the item at lo + 1 + b. The masks are taken before the
-  // median of three's items are stored, and the bit of mid put right: a
+  // Bit b of the masks of the left scan stands for the item at lo + 1 + b;
+  // bit 63 - b of those of the right scan. The masks are taken before the
+  // median of three's items are stored, and the bits of mid put right: a
   // wide load of items just stored one by one would wait for the stores to
-  // reach the cache. The first and last of the three need no bit: the
+  // reach the cache. The first and last of the three need no bits: the
   // first, at lo + 1, stops the right scan and is passed by the left one;
   // the last, at hi - 1, the other way round.
   const int p = RankOf(pivot);
   std::uint64_t notBefore, notAfterDown;
   StopMasks(a + lo + 1, s - 1, p, notBefore, notAfterDown);
-  // Bit b of the masks of the left scan stands for the item at lo + 1 + b;
-  // bit 63 - b of those of the right scan.
   const auto down = [](int b) { return std::uint64_t{1} << (63 - b); };
   const std::uint64_t inside = (std::uint64_t{1} << (s - 1)) - 1;
   if (notBefore == inside && notAfterDown == ~std::uint64_t{0} << (65 - s) && RankOf(moved) == p) {
@@ -1230,7 +1229,7 @@ void SortShuffledWide(RankedItems* lists, int count) {
 namespace {
 
 // Every rank once: every order the sort could reach is the one by rank,
-// whatever the shuffle did, which needs only its draws.
+// whatever the shuffle did (whose draws the caller makes).
 void SortDistinct(std::uint16_t* items, int n) {
   std::uint16_t sorted[kRankedMax];
   for (int k = 0; k < n; ++k) sorted[RankOf(items[k])] = items[k];

@@ -460,15 +460,15 @@ TEST(RankedStepsTest, VectorFormsGiveThePlainResults) {
     }
     const int count = 1 + static_cast<int>(g() % 63);
     const int p = static_cast<int>(g() % classes);
-    std::uint64_t plainBefore, plainAfter, vectorBefore, vectorAfter;
-    evo_qsort_detail::StopMasksPlain(items, count, p, plainBefore, plainAfter);
-    evo_qsort_detail::StopMasksVector(items, count, p, vectorBefore, vectorAfter);
+    std::uint64_t plainBefore, plainAfterDown, vectorBefore, vectorAfterDown;
+    evo_qsort_detail::StopMasksPlain(items, count, p, plainBefore, plainAfterDown);
+    evo_qsort_detail::StopMasksVector(items, count, p, vectorBefore, vectorAfterDown);
     ASSERT_EQ(vectorBefore, plainBefore) << trial;
-    ASSERT_EQ(vectorAfter, plainAfter) << trial;
+    ASSERT_EQ(vectorAfterDown, plainAfterDown) << trial;
     for (int b = 0; b < 64; ++b) {
       const int rank = items[b] >> evo_qsort_detail::kRankShift;
       ASSERT_EQ(plainBefore >> b & 1, b < count && rank >= p) << trial << ", item " << b;
-      ASSERT_EQ(plainAfter >> (63 - b) & 1, b < count && rank <= p) << trial << ", item " << b;
+      ASSERT_EQ(plainAfterDown >> (63 - b) & 1, b < count && rank <= p) << trial << ", item " << b;
     }
 
     // The parts' sorts also with ranks up to the highest a sorted list has.
