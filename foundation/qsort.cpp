@@ -416,10 +416,6 @@ __m128i NetworkLayer(__m128i v, Partner partner, __m128i lowIn) {
   return _mm_or_si128(_mm_and_si128(lowIn, _mm_min_epi16(v, other)), _mm_andnot_si128(lowIn, _mm_max_epi16(v, other)));
 }
 
-__m128i LanesAsWords(short l0, short l1, short l2, short l3, short l4, short l5, short l6, short l7) {
-  return _mm_setr_epi16(l0, l1, l2, l3, l4, l5, l6, l7);
-}
-
 // The same without a branch: each item becomes a key of its rank, its lane
 // and its position (rank << 9 | lane << 6 | position, below 2^15), all
 // distinct, and the eight keys are sorted by a bitonic network; sorting by
@@ -440,12 +436,12 @@ inline void SortLeafOf(std::uint16_t* a, int s) {
   const auto twos = [](__m128i x) { return _mm_shuffle_epi32(x, 0xb1); };
   const auto fours = [](__m128i x) { return _mm_shuffle_epi32(x, 0x4e); };
   const short t = -1;
-  v = NetworkLayer(v, pairs, LanesAsWords(t, 0, 0, t, t, 0, 0, t));
-  v = NetworkLayer(v, twos, LanesAsWords(t, t, 0, 0, 0, 0, t, t));
-  v = NetworkLayer(v, pairs, LanesAsWords(t, 0, t, 0, 0, t, 0, t));
-  v = NetworkLayer(v, fours, LanesAsWords(t, t, t, t, 0, 0, 0, 0));
-  v = NetworkLayer(v, twos, LanesAsWords(t, t, 0, 0, t, t, 0, 0));
-  v = NetworkLayer(v, pairs, LanesAsWords(t, 0, t, 0, t, 0, t, 0));
+  v = NetworkLayer(v, pairs, _mm_setr_epi16(t, 0, 0, t, t, 0, 0, t));
+  v = NetworkLayer(v, twos, _mm_setr_epi16(t, t, 0, 0, 0, 0, t, t));
+  v = NetworkLayer(v, pairs, _mm_setr_epi16(t, 0, t, 0, 0, t, 0, t));
+  v = NetworkLayer(v, fours, _mm_setr_epi16(t, t, t, t, 0, 0, 0, 0));
+  v = NetworkLayer(v, twos, _mm_setr_epi16(t, t, 0, 0, t, t, 0, 0));
+  v = NetworkLayer(v, pairs, _mm_setr_epi16(t, 0, t, 0, t, 0, t, 0));
   const __m128i sorted = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 1), _mm_set1_epi16(0x7f00)),
                                       _mm_and_si128(v, _mm_set1_epi16(0x3f)));
   const __m128i result = _mm_or_si128(_mm_and_si128(outside, items), _mm_andnot_si128(outside, sorted));
@@ -589,9 +585,10 @@ struct PendingRanges {
   int count = 0;
 
   // Without a branch on the size, which the data decide.
-  void Add(int lo, int hi) {
-    ranges[count] = Range{static_cast<std::uint32_t>(lo | hi << 16)};
-    count += hi - lo > 7;
+  void Add(int lo, int hi) { Add(Range{static_cast<std::uint32_t>(lo | hi << 16)}); }
+  void Add(Range range) {
+    ranges[count] = range;
+    count += range.hi() - range.lo() > 7;
   }
 };
 
@@ -605,8 +602,9 @@ struct RankedSort {
   int leafCount = 0;
 
   void Add(int lo, int hi) {
-    pending.Add(lo, hi);
-    leaves[leafCount] = Range{static_cast<std::uint32_t>(lo | hi << 16)};
+    const Range range{static_cast<std::uint32_t>(lo | hi << 16)};
+    pending.Add(range);
+    leaves[leafCount] = range;
     leafCount += (hi - lo >= 2) & (hi - lo <= 7);
   }
 };
