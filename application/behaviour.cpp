@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "application/datafiles.h"
+#include "application/traderkind.h"
 #include "application/xchbot.h"
 #include "programs/fsm.h"
 

@@ -1,6 +1,6 @@
 // The data files of a run: per-generation metrics, written as the run goes,
 // and the last generation's partner records and strategies, written when it
-// completes; and a trader's name and kind as every data file writes them.
+// completes.
 //
 // A data file is created (or emptied) before the run starts, so that a name
 // that cannot be created stops the program before any work. Every write is
@@ -54,19 +54,6 @@ class DataFile {
   bool _removable = false;  // a regular file, known by its identity
   std::pair<dev_t, ino_t> _identity{};
 };
-
-// A trader's name as every data file gives it: the report's name without
-// its brackets ("PureBuyer 3"), as a CSV field.
-std::string TraderName(xchTradeBot* bot);
-
-// The kinds of trader, in the order of the populations.
-enum class TraderKind : std::uint8_t { kPureBuyer, kPureSeller, kBuyerSeller };
-// The bot's kind, from its quotas (as its name gives it). REQUIRES: bot
-// initialised.
-TraderKind KindOf(xchTradeBot& bot);
-// The kind as the data files write it: "PureBuyer", "PureSeller",
-// "BuyerSeller".
-const char* KindName(TraderKind kind);
 
 // The metrics file's header line.
 std::string MetricsHeader();

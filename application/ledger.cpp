@@ -1,7 +1,7 @@
 #include "application/ledger.h"
 
 #include "application/csv.h"
-#include "application/datafiles.h"
+#include "application/traderkind.h"
 #include "application/xchbot.h"
 
 std::string LedgerHeader() { return "generation,cycle,trader,role,partner,event,move,partner_move,payoff\n"; }

@@ -6,9 +6,10 @@
 // whichever observers watch.
 //
 // Adding a data file: a class derived from RunObserver, a field for its file
-// name in Options and a row in DataFileKinds() (its option, help text, field
-// and factory). The command line, the checks of the file names, the creation
-// of the file and the removal of a failed one follow from the row.
+// name in Options with its row in DataFileOptions() (options.h), and its
+// factory in the table of runobservers.cpp. The command line, the checks of
+// the file names, the creation of the file and the removal of a failed one
+// follow from the rows.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include <vector>
 
 #include "application/datafiles.h"
-#include "application/options.h"
 #include "application/xchsim.h"
 
 // One observer, writing one data file. Owns the file.
@@ -63,40 +63,4 @@ class RunObserver {
 
  private:
   DataFile _file;
-};
-
-// A data file the command line can ask for.
-struct DataFileKind {
-  const char* option;  // "--metrics"
-  const char* help;    // the option's line in --help
-  std::string Options::*path;  // where Options keeps the file's name; empty: not written
-  std::unique_ptr<RunObserver> (*make)();
-};
-
-// Every data file, in the order of the help text, of the checks of their
-// names and of their hooks.
-const std::vector<DataFileKind>& DataFileKinds();
-
-// The observers of one run, called in the order of DataFileKinds().
-class RunObservers : private BookingSink {
- public:
-  // Creates the files options name. False, with the usage error in *error,
-  // when one cannot be created; every file created is then removed.
-  bool Open(const Options& options, std::string* error);
-
-  // The hooks of RunObserver, called on every observer in turn; false with
-  // the first write error. OnStart also hands the simulation the one sink
-  // of the observers that take bookings (none when none does).
-  bool OnStart(xchSimulation& simulation, std::string* error);
-  bool OnTradeCycle(xchSimulation& simulation, std::int32_t generation, std::int32_t cycle,
-                    std::string* error);
-  bool OnGeneration(xchSimulation& simulation, std::int32_t generation, std::string* error);
-  bool OnEnd(xchSimulation& simulation, std::string* error);
-
- private:
-  // Hands a booking to every observer's sink, when more than one takes them.
-  void Book(const Booking& booking) override;
-
-  std::vector<std::unique_ptr<RunObserver>> _observers;
-  std::vector<BookingSink*> _sinks;
 };

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "application/config.h"
-#include "application/observer.h"
 
 namespace {
 
@@ -46,6 +45,20 @@ std::string Usage(const CLI::App& app) { return app.help(); }
 
 }  // namespace
 
+const std::vector<DataFileOption>& DataFileOptions() {
+  static const std::vector<DataFileOption> files = {
+      {"--metrics", "Write per-generation metrics to FILE (CSV)", &Options::metrics},
+      {"--network", "Write the last generation's partner records to FILE (CSV)", &Options::network},
+      {"--strategies", "Write the last generation's strategies, as behaviours, to FILE (CSV)",
+       &Options::strategies},
+      {"--traits", "Write every generation's behaviour traits to FILE (CSV)", &Options::traits},
+      {"--trades", "Write every payoff booked, trade by trade, to FILE (CSV)", &Options::trades},
+      {"--network-metrics", "Write per-generation measures of the trade network to FILE (CSV)",
+       &Options::networkMetrics},
+  };
+  return files;
+}
+
 Command ParseOptions(int argc, const char* const* argv, Options* options, std::string* text) {
   CLI::App app{
       "Runs one trading simulation: reads the configuration (./xch.ini unless --config names\n"
@@ -61,7 +74,7 @@ Command ParseOptions(int argc, const char* const* argv, Options* options, std::s
   app.add_option("--set", sets, "Set one of the 24 keys, winning over the file (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  for (const DataFileKind& kind : DataFileKinds()) {
+  for (const DataFileOption& kind : DataFileOptions()) {
     app.add_option(kind.option, options->*kind.path, kind.help)->type_name("FILE");
   }
   bool noTraderReport = false;
@@ -132,7 +145,7 @@ std::string CheckFiles(const Options& options) {
   }
   std::vector<std::pair<const char*, const std::string*>> files;
   files.emplace_back("--config", &options.config);
-  for (const DataFileKind& kind : DataFileKinds()) {
+  for (const DataFileOption& kind : DataFileOptions()) {
     if (!(options.*kind.path).empty()) files.emplace_back(kind.option, &(options.*kind.path));
   }
   return SameFile(files);

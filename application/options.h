@@ -19,6 +19,17 @@ struct Options {
   bool traderReport = true;
 };
 
+// A data file the command line can ask for: its option, its line in --help
+// and the field of Options that keeps its name (empty: not written). In the
+// order of the help text, of the checks of the names and of the observers'
+// hooks.
+struct DataFileOption {
+  const char* option;  // "--metrics"
+  const char* help;
+  std::string Options::*path;
+};
+const std::vector<DataFileOption>& DataFileOptions();
+
 enum class Command { kRun, kHelp, kVersion, kUsageError };
 
 // Parses argv into options. kHelp leaves the usage text in *text, a usage

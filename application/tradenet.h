@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "application/observer.h"
+#include "application/traderkind.h"
 #include "application/xchsim.h"
 
 // One row of the network metrics file. An empty optional is an empty field:

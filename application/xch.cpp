@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-#include "application/observer.h"
+#include "application/runobservers.h"
 #include "application/options.h"
 #include "application/xchsim.h"
 #include "foundation/evocore.h"

@@ -1,0 +1,41 @@
+// The observers of one run: one for every data file the options name, each
+// made from its row of DataFileOptions(), called by the run loop in that
+// order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/observer.h"
+#include "application/options.h"
+#include "application/xchsim.h"
+
+// Owns the observers of the files options name.
+class RunObservers : private BookingSink {
+ public:
+  // Creates the files options name. False, with the usage error in *error,
+  // when one cannot be created; every file created is then removed.
+  bool Open(const Options& options, std::string* error);
+
+  // The hooks of RunObserver, called on every observer in turn; false with
+  // the first write error. OnStart also hands the simulation the one sink
+  // of the observers that take bookings (none when none does).
+  bool OnStart(xchSimulation& simulation, std::string* error);
+  bool OnTradeCycle(xchSimulation& simulation, std::int32_t generation, std::int32_t cycle,
+                    std::string* error);
+  bool OnGeneration(xchSimulation& simulation, std::int32_t generation, std::string* error);
+  bool OnEnd(xchSimulation& simulation, std::string* error);
+
+ private:
+  // Hands a booking to every observer's sink, when more than one takes them.
+  void Book(const Booking& booking) override;
+
+  std::vector<std::unique_ptr<RunObserver>> _observers;
+  std::vector<BookingSink*> _sinks;
+};
+
+// The observer that writes the file of a row of DataFileOptions(), or null
+// for a row without one (a fault of the tables, which a test rules out).
+std::unique_ptr<RunObserver> MakeObserver(std::string Options::*path);
