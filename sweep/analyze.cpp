@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 #include "sweep/design.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/plan.h"
 #include "sweep/sensitivity.h"
 #include "sweep/study.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "application/behaviour.h"
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 namespace fs = std::filesystem;
 

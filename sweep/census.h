@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 // The columns of strategies.csv after the grid keys.
 inline constexpr const char* kCensusColumns = "kind,behaviour,traders,share";

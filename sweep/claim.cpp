@@ -13,7 +13,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;

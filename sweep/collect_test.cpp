@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "sweep/census.h"
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 #include "sweep/families.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/measures.h"
 #include "sweep/plan.h"
 #include "sweep/records.h"

@@ -8,7 +8,7 @@
 #include <boost/random/sobol.hpp>
 
 #include "foundation/evocore.h"
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 // The columns of families.csv after the grid keys.
 inline constexpr const char* kFamilyColumns = "kind,family,traders,share";

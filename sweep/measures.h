@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 // The columns of measures.csv after the grid keys.
 inline constexpr const char* kMeasureColumns =

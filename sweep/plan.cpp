@@ -9,9 +9,9 @@
 
 #include "application/config.h"
 #include "foundation/evocore.h"
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 #include "sweep/design.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/records.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 
 #include "application/config.h"
 #include "sweep/design.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "sweep/claim.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/plan.h"
 #include "sweep/progress.h"
 #include "sweep/records.h"

@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "sweep/claim.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/plan.h"
 #include "sweep/runner.h"
 

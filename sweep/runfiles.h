@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 #include "sweep/records.h"
 
 class RunFiles {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 
 namespace fs = std::filesystem;
 

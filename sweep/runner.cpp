@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/runlog.h"
 
 namespace fs = std::filesystem;

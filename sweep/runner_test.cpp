@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/claim.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/plan.h"
 #include "sweep/records.h"
 #include "sweep/runlog.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/plan.h"
 
 namespace fs = std::filesystem;

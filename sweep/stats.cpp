@@ -6,7 +6,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include "foundation/evocore.h"
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 SampleSummary Summarize(const std::vector<double>& values) {
   EVO_ASSERT(!values.empty());

@@ -13,7 +13,7 @@
 #include "application/csv.h"
 #include "application/inifile.h"
 #include "foundation/evocore.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 
 namespace {
 

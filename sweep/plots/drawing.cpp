@@ -11,7 +11,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 #include "sweep/plots/input.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 #include "sweep/records.h"
 #include "sweep/runfiles.h"
 

@@ -1,4 +1,4 @@
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "sweep/csvtable.h"
+#include "sweep/io/csvtable.h"
 
 #include <charconv>
 
 #include "application/csv.h"
-#include "sweep/files.h"
+#include "sweep/io/files.h"
 
 namespace {
 
