@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "sweep/io/csvtable.h"
-#include "sweep/design.h"
+#include "sweep/study/design.h"
 #include "sweep/io/files.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/sensitivity.h"
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 
 namespace fs = std::filesystem;
 

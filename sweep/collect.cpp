@@ -8,7 +8,7 @@
 #include "sweep/families.h"
 #include "sweep/io/files.h"
 #include "sweep/measures.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/runfiles.h"
 #include "sweep/stats.h"
 #include "sweep/status.h"

@@ -13,7 +13,7 @@
 #include "sweep/families.h"
 #include "sweep/io/files.h"
 #include "sweep/measures.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/records.h"
 #include "sweep/runlog.h"
 #include "sweep/testutil.h"

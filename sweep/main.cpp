@@ -17,12 +17,12 @@
 #include "sweep/analyze.h"
 #include "sweep/claim.h"
 #include "sweep/collect.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/plot.h"
 #include "sweep/pool.h"
 #include "sweep/slurm.h"
 #include "sweep/status.h"
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 #include "revision.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 
 #include "sweep/claim.h"
 #include "sweep/io/files.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/progress.h"
 #include "sweep/records.h"
 #include "sweep/runlog.h"

@@ -13,7 +13,7 @@
 
 #include "sweep/claim.h"
 #include "sweep/io/files.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/runner.h"
 
 namespace fs = std::filesystem;

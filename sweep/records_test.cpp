@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/claim.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/runlog.h"
 #include "sweep/testutil.h"
 

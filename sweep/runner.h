@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/datafiles.h"
+#include "sweep/study/datafiles.h"
 
 class RunLog;
 

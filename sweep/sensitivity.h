@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/design.h"
+#include "sweep/study/design.h"
 
 // An estimate with its 95 % interval; defined is false (and why says why)
 // where the data cannot give one.

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "sweep/io/files.h"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 #include "sweep/records.h"
 
 struct StudyStatus {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 
 namespace fs = std::filesystem;
 

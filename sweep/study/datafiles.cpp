@@ -1,4 +1,4 @@
-#include "sweep/datafiles.h"
+#include "sweep/study/datafiles.h"
 
 std::vector<RunDataFile> RunDataFiles(const Recording& recording) {
   std::vector<RunDataFile> files = {{"metrics.csv", "--metrics"},

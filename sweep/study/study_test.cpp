@@ -1,4 +1,4 @@
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 
 #include <string>
 

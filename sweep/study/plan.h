@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 
 struct PlannedRun {
   int run = 0;

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 
 struct DesignPoint {
   int group = 0;          // sobol: base row; morris: trajectory; lhs: point (from 1)

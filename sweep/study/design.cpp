@@ -1,5 +1,5 @@
 #define EVO_MODULE "DESIGN"
-#include "sweep/design.h"
+#include "sweep/study/design.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "application/config.h"
-#include "sweep/design.h"
+#include "sweep/study/design.h"
 #include "sweep/io/files.h"
 #include "sweep/testutil.h"
 

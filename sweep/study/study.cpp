@@ -1,5 +1,5 @@
 #define EVO_MODULE "STUDY"
-#include "sweep/study.h"
+#include "sweep/study/study.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 #define EVO_MODULE "PLAN"
-#include "sweep/plan.h"
+#include "sweep/study/plan.h"
 
 #include <stdio.h>
 
@@ -10,7 +10,7 @@
 #include "application/config.h"
 #include "foundation/evocore.h"
 #include "sweep/io/csvtable.h"
-#include "sweep/design.h"
+#include "sweep/study/design.h"
 #include "sweep/io/files.h"
 #include "sweep/records.h"
 

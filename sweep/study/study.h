@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/datafiles.h"
+#include "sweep/study/datafiles.h"
 
 struct GridKey {
   std::string name;

@@ -1,4 +1,4 @@
-#include "sweep/design.h"
+#include "sweep/study/design.h"
 
 #include <cmath>
 #include <set>
