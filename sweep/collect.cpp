@@ -11,7 +11,7 @@
 #include "sweep/study/plan.h"
 #include "sweep/runfiles.h"
 #include "sweep/stats.h"
-#include "sweep/status.h"
+#include "sweep/run/status.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include "sweep/io/files.h"
 #include "sweep/measures.h"
 #include "sweep/study/plan.h"
-#include "sweep/records.h"
-#include "sweep/runlog.h"
+#include "sweep/run/records.h"
+#include "sweep/run/runlog.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;

@@ -15,13 +15,13 @@
 #include <CLI/CLI.hpp>
 
 #include "sweep/analyze.h"
-#include "sweep/claim.h"
+#include "sweep/run/claim.h"
 #include "sweep/collect.h"
 #include "sweep/study/plan.h"
 #include "sweep/plot.h"
-#include "sweep/pool.h"
-#include "sweep/slurm.h"
-#include "sweep/status.h"
+#include "sweep/run/pool.h"
+#include "sweep/run/slurm.h"
+#include "sweep/run/status.h"
 #include "sweep/study/study.h"
 #include "revision.h"
 

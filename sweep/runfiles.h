@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "sweep/io/csvtable.h"
-#include "sweep/records.h"
+#include "sweep/run/records.h"
 
 class RunFiles {
  public:

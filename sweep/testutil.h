@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sweep/records.h"
-#include "sweep/runlog.h"
+#include "sweep/run/records.h"
+#include "sweep/run/runlog.h"
 
 namespace sweep_test {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "sweep/io/csvtable.h"
-#include "sweep/records.h"
+#include "sweep/run/records.h"
 #include "sweep/runfiles.h"
 
 namespace plots {

@@ -12,7 +12,7 @@
 #include "sweep/io/csvtable.h"
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
-#include "sweep/records.h"
+#include "sweep/run/records.h"
 
 namespace fs = std::filesystem;
 

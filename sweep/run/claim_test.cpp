@@ -1,4 +1,4 @@
-#include "sweep/claim.h"
+#include "sweep/run/claim.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "sweep/progress.h"
+#include "sweep/run/progress.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sweep/study/plan.h"
-#include "sweep/records.h"
+#include "sweep/run/records.h"
 
 struct StudyStatus {
   std::vector<RunState> states;  // states[i] is run i + 1's

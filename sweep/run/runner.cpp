@@ -1,4 +1,4 @@
-#include "sweep/runner.h"
+#include "sweep/run/runner.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "sweep/io/files.h"
-#include "sweep/runlog.h"
+#include "sweep/run/runlog.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "sweep/slurm.h"
+#include "sweep/run/slurm.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/runlog.h"
+#include "sweep/run/runlog.h"
 
 enum class RunState {
   kPending,  // not recorded and no live claim (a stale claim is pending)

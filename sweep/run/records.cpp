@@ -1,4 +1,4 @@
-#include "sweep/records.h"
+#include "sweep/run/records.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "sweep/claim.h"
+#include "sweep/run/claim.h"
 #include "sweep/io/files.h"
 #include "sweep/study/plan.h"
-#include "sweep/runner.h"
+#include "sweep/run/runner.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "sweep/runner.h"
+#include "sweep/run/runner.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "sweep/claim.h"
+#include "sweep/run/claim.h"
 #include "sweep/io/files.h"
 #include "sweep/study/plan.h"
-#include "sweep/records.h"
-#include "sweep/runlog.h"
+#include "sweep/run/records.h"
+#include "sweep/run/runlog.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;

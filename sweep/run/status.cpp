@@ -1,4 +1,4 @@
-#include "sweep/status.h"
+#include "sweep/run/status.h"
 
 #include <cstdio>
 

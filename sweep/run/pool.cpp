@@ -1,4 +1,4 @@
-#include "sweep/pool.h"
+#include "sweep/run/pool.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -16,14 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/claim.h"
+#include "sweep/run/claim.h"
 #include "sweep/io/files.h"
 #include "sweep/study/plan.h"
-#include "sweep/progress.h"
-#include "sweep/records.h"
-#include "sweep/runlog.h"
-#include "sweep/runner.h"
-#include "sweep/status.h"
+#include "sweep/run/progress.h"
+#include "sweep/run/records.h"
+#include "sweep/run/runlog.h"
+#include "sweep/run/runner.h"
+#include "sweep/run/status.h"
 
 namespace fs = std::filesystem;
 

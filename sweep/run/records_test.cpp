@@ -1,4 +1,4 @@
-#include "sweep/records.h"
+#include "sweep/run/records.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "sweep/claim.h"
+#include "sweep/run/claim.h"
 #include "sweep/study/plan.h"
-#include "sweep/runlog.h"
+#include "sweep/run/runlog.h"
 #include "sweep/testutil.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "sweep/runlog.h"
+#include "sweep/run/runlog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "sweep/slurm.h"
+#include "sweep/run/slurm.h"
 
 #include <cstdio>
 #include <string_view>
