@@ -14,9 +14,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "sweep/analyze.h"
+#include "sweep/results/analyze.h"
 #include "sweep/run/claim.h"
-#include "sweep/collect.h"
+#include "sweep/results/collect.h"
 #include "sweep/study/plan.h"
 #include "sweep/plot.h"
 #include "sweep/run/pool.h"

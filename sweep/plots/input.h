@@ -17,7 +17,7 @@
 
 #include "sweep/io/csvtable.h"
 #include "sweep/run/records.h"
-#include "sweep/runfiles.h"
+#include "sweep/results/runfiles.h"
 
 namespace plots {
 

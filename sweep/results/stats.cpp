@@ -1,5 +1,5 @@
 #define EVO_MODULE "STATS"
-#include "sweep/stats.h"
+#include "sweep/results/stats.h"
 
 #include <cmath>
 

@@ -1,16 +1,16 @@
-#include "sweep/collect.h"
+#include "sweep/results/collect.h"
 
 #include <map>
 #include <vector>
 
-#include "sweep/census.h"
+#include "sweep/results/census.h"
 #include "sweep/io/csvtable.h"
-#include "sweep/families.h"
+#include "sweep/results/families.h"
 #include "sweep/io/files.h"
-#include "sweep/measures.h"
+#include "sweep/results/measures.h"
 #include "sweep/study/plan.h"
-#include "sweep/runfiles.h"
-#include "sweep/stats.h"
+#include "sweep/results/runfiles.h"
+#include "sweep/results/stats.h"
 #include "sweep/run/status.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "sweep/collect.h"
+#include "sweep/results/collect.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "sweep/census.h"
+#include "sweep/results/census.h"
 #include "sweep/io/csvtable.h"
-#include "sweep/families.h"
+#include "sweep/results/families.h"
 #include "sweep/io/files.h"
-#include "sweep/measures.h"
+#include "sweep/results/measures.h"
 #include "sweep/study/plan.h"
 #include "sweep/run/records.h"
 #include "sweep/run/runlog.h"

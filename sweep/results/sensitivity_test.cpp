@@ -1,4 +1,4 @@
-#include "sweep/sensitivity.h"
+#include "sweep/results/sensitivity.h"
 
 #include <cmath>
 #include <numbers>

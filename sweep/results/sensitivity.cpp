@@ -1,5 +1,5 @@
 #define EVO_MODULE "SENSITIVITY"
-#include "sweep/sensitivity.h"
+#include "sweep/results/sensitivity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sweep/stats.h"
+#include "sweep/results/stats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sweep/runfiles.h"
+#include "sweep/results/runfiles.h"
 
 std::string RunFiles::Where(int run, std::string_view name) const {
   return _records.Where(run, std::string(name));

@@ -1,4 +1,4 @@
-#include "sweep/census.h"
+#include "sweep/results/census.h"
 
 #include <algorithm>
 #include <utility>

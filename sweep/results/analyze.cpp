@@ -1,4 +1,4 @@
-#include "sweep/analyze.h"
+#include "sweep/results/analyze.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
 #include "sweep/study/plan.h"
-#include "sweep/sensitivity.h"
+#include "sweep/results/sensitivity.h"
 #include "sweep/study/study.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "sweep/families.h"
+#include "sweep/results/families.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "sweep/measures.h"
+#include "sweep/results/measures.h"
 
 #include <cmath>
 
-#include "sweep/stats.h"
+#include "sweep/results/stats.h"
 
 namespace {
 
