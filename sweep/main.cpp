@@ -18,7 +18,7 @@
 #include "sweep/run/claim.h"
 #include "sweep/results/collect.h"
 #include "sweep/study/plan.h"
-#include "sweep/plot.h"
+#include "sweep/plots/plot.h"
 #include "sweep/run/pool.h"
 #include "sweep/run/slurm.h"
 #include "sweep/run/status.h"

@@ -1,4 +1,4 @@
-#include "sweep/plot.h"
+#include "sweep/plots/plot.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sweep/plot.h"
+#include "sweep/plots/plot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
