@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
 using ::testing::Contains;

@@ -6,8 +6,8 @@
 // one generation and for one kind of trader: coop_rate (cooperations /
 // moves; a run without moves is left out) or avg_score from each run's rows
 // of DIR/results.csv, any other measure of DIR/measures.csv
-// (sweep/measures.h) from its point's runs, mean and sd there. The study's
-// design decides the indices (sweep/sensitivity.h): sobol S1 and ST, morris
+// (sweep/results/measures.h) from its point's runs, mean and sd there. The study's
+// design decides the indices (sweep/results/sensitivity.h): sobol S1 and ST, morris
 // mu, mu_star and sigma, lhs and grid studies the partial rank correlation
 // of each key; every study adds its seed noise. A morris step of an integer
 // key counts by how far the runs' values moved, not by the design's levels.
@@ -15,7 +15,7 @@
 // DIR/sensitivity.csv, one row per key and index (tidy, long):
 //   method,key,index,value,ci_low,ci_high,p_value,measure,kind,generation,note
 // method: sobol, morris, lhs or grid; index: S1, ST, mu, mu_star, sigma,
-// prcc, or seed_noise and mean_noise (key empty; sweep/sensitivity.h);
+// prcc, or seed_noise and mean_noise (key empty; sweep/results/sensitivity.h);
 // ci_low/ci_high the 95 % interval and p_value (prcc only) where there is
 // one, else empty; value empty where the index is undefined, with note
 // saying why. Written through a

@@ -9,12 +9,12 @@
 //                    cooperation rate (cooperations / moves)
 //   DIR/strategies.csv  point,<grid keys>,kind,behaviour,traders,share: the
 //                    census of the last generation's behaviours per point
-//                    and kind over the runs (sweep/census.h)
+//                    and kind over the runs (sweep/results/census.h)
 //   DIR/measures.csv point,<grid keys>,generation,kind,measure,runs, then
 //                    mean, sd and interval of each run's network measures
-//                    and mean traits (sweep/measures.h)
+//                    and mean traits (sweep/results/measures.h)
 //   DIR/families.csv point,<grid keys>,kind,family,traders,share: the last
-//                    generation's census by behaviour family (sweep/families.h)
+//                    generation's census by behaviour family (sweep/results/families.h)
 //
 // Only runs done without failure count. A point with one run has no spread:
 // its sd and interval fields are empty. A run without moves in a generation

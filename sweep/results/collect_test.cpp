@@ -16,7 +16,7 @@
 #include "sweep/study/plan.h"
 #include "sweep/run/records.h"
 #include "sweep/run/runlog.h"
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
 

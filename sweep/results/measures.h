@@ -1,6 +1,6 @@
 // The long table of a study's measures, DIR/measures.csv: per point,
 // generation, kind and measure, the mean over the point's runs of each run's
-// own value, with its spread and 95 % interval (Student's t, sweep/stats.h).
+// own value, with its spread and 95 % interval (Student's t, sweep/results/stats.h).
 //
 // Its rows, after point,<grid keys>:
 //   generation,kind,measure,runs,mean,sd,ci_low,ci_high

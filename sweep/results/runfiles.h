@@ -2,7 +2,7 @@
 // wrote (metrics.csv, network.csv, strategies.csv, ...). Every reader of
 // those files (collect, plot) goes through here, so that where a study
 // directory keeps a run's files is known in one place: its records
-// (sweep/records.h), in either layout.
+// (sweep/run/records.h), in either layout.
 #pragma once
 
 #include <string>

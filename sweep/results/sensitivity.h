@@ -2,7 +2,7 @@
 // Saltelli design, Morris elementary effects, partial rank correlations,
 // and how much of the output's spread is seed noise. Pure computations on
 // the outputs of the design's points (a point's output: the mean over its
-// seeds); sweep/analyze.h reads a study and writes them out.
+// seeds); sweep/results/analyze.h reads a study and writes them out.
 //
 // Intervals are 95 %: bootstrap percentiles for Sobol' and Morris (1000
 // resamples drawn by std::mt19937_64 from the study's seed through

@@ -1,7 +1,7 @@
 // Claims: which worker holds which run. Workers on one machine or on several
 // that share the study directory claim a run before they start it, so no two
 // of them run it at once. A claim is a file of its own per run (where it
-// stands, sweep/records.h says), created exclusively (O_EXCL) and holding
+// stands, sweep/run/records.h says), created exclusively (O_EXCL) and holding
 // "<host> <pid> <process start> <boot id> <time>".
 //
 // A worker that dies leaves its claims behind; the next worker takes them

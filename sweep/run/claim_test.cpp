@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/io/files.h"
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 //
 // Any number of workers, here or on other machines sharing the study
 // directory, may run the same study at once: each claims a run before it
-// starts it (sweep/claim.h) and takes over the claims of workers that died,
-// and records every run it ends in a log of its own (sweep/runlog.h).
+// starts it (sweep/run/claim.h) and takes over the claims of workers that died,
+// and records every run it ends in a log of its own (sweep/run/runlog.h).
 // A worker returns when every run of its shard is done, waiting for runs
 // other live workers hold.
 //

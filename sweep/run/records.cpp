@@ -13,7 +13,6 @@
 
 #include "sweep/run/claim.h"
 #include "sweep/io/files.h"
-#include "sweep/study/plan.h"
 #include "sweep/run/runner.h"
 
 namespace fs = std::filesystem;
@@ -69,26 +68,6 @@ std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* te
 }
 
 }  // namespace
-
-Layout LayoutOf(const fs::path& dir) {
-  std::error_code ec;
-  if (!fs::exists(LogsDir(dir), ec) && fs::exists(dir / "runs", ec)) {
-    return Layout::kRunDirs;
-  }
-  return Layout::kLogs;
-}
-
-std::string OlderLayout() {
-  return " is a study of an earlier xch-sweep, with a directory per run (runs/<run>/done): status, "
-         "collect and plot read it as it is, but to run it on, plan its study.toml afresh into a "
-         "new directory";
-}
-
-fs::path LogsDir(const fs::path& dir) { return dir / "logs"; }
-
-fs::path ClaimsDir(const fs::path& dir) { return dir / "claims"; }
-
-fs::path WorkDir(const fs::path& dir) { return dir / "work"; }
 
 StudyRecords::StudyRecords(fs::path dir, int runs)
     : _dir(std::move(dir)), _layout(LayoutOf(_dir)), _entries(static_cast<std::size_t>(runs) + 1) {}

@@ -1,20 +1,7 @@
 // The state of a study's runs, from the one place that knows how a study
-// directory records them. Two layouts exist:
-//
-//   logs (this one)   DIR/logs/<tag>.index and .runs of every worker that
-//                     ever recorded a run (sweep/runlog.h); a run is done
-//                     exactly when an index line records it. While it runs,
-//                     its claim is DIR/claims/<run> (sweep/claim.h), and xch
-//                     writes its files into a directory of the worker's,
-//                     DIR/work/<host>-<pid>-<slot>, reused run after run.
-//                     DIR/runs/<run>/ holds the files of a failed run, and of
-//                     every run with --keep-runs.
-//   run directories   (xch-sweep before run logs) DIR/runs/<run>/ for every
-//                     run: xch.ini, the claim, xch's files and, once done,
-//                     the file done ("ok", or "failed" and the diagnostic).
-//
+// directory records them, in either of its layouts (sweep/study/studydir.h).
 // Both are read alike, so status, collect and plot read the older studies as
-// they were; only the logs layout is run (sweep/pool.h refuses the other).
+// they were; only the logs layout is run (sweep/run/pool.h refuses the other).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +10,7 @@
 #include <vector>
 
 #include "sweep/run/runlog.h"
+#include "sweep/study/studydir.h"
 
 enum class RunState {
   kPending,  // not recorded and no live claim (a stale claim is pending)
@@ -30,22 +18,6 @@ enum class RunState {
   kDone,     // recorded ok
   kFailed,   // recorded failed
 };
-
-enum class Layout { kLogs, kRunDirs };
-
-// The layout of the study in dir: run directories when it has no DIR/logs
-// but DIR/runs (planning makes DIR/logs, and a worker makes DIR/runs only
-// once it has recorded a run there).
-Layout LayoutOf(const std::filesystem::path& dir);
-
-// The rest of the line that refuses to plan into or to run a study of run
-// directories, after its path.
-std::string OlderLayout();
-
-// DIR/logs, DIR/claims and DIR/work.
-std::filesystem::path LogsDir(const std::filesystem::path& dir);
-std::filesystem::path ClaimsDir(const std::filesystem::path& dir);
-std::filesystem::path WorkDir(const std::filesystem::path& dir);
 
 class StudyRecords {
  public:

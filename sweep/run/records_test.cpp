@@ -11,7 +11,7 @@
 #include "sweep/run/claim.h"
 #include "sweep/study/plan.h"
 #include "sweep/run/runlog.h"
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
 

@@ -2,13 +2,13 @@
 // directory of its worker's (which holds no xch.ini: the run's keys come as
 // --set options, and is used again for the worker's next run, so that a run
 // creates no file of its own), and the record of how it ended, in the
-// worker's log (sweep/runlog.h). The record holds the run's files:
+// worker's log (sweep/run/runlog.h). The record holds the run's files:
 //
 //   done          "ok", or "failed" and the diagnostic lines
 //   version.txt   the `xch --version` that ran it
 //   report.txt    xch's standard output
 //   stderr.txt    its standard error
-//   metrics.csv, network.csv, ...   its data files (sweep/datafiles.h)
+//   metrics.csv, network.csv, ...   its data files (sweep/study/datafiles.h)
 //
 // A run is done exactly when its record is complete; a run killed before is
 // simply run again. A failed run's files are also kept as they are, in

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

@@ -1,6 +1,6 @@
 // The design of a sampled study: its points in the unit cube [0, 1]^k, one
 // coordinate u per ranged key, and where each point stands in the design, so
-// that the analysis (sweep/sensitivity.h) can take the design apart again.
+// that the analysis (sweep/results/sensitivity.h) can take the design apart again.
 //
 //   sobol   Saltelli's design from a Sobol' sequence of 2k dimensions (the
 //           Boost.Random engine's points, from its first): row j of A is

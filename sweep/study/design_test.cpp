@@ -6,7 +6,7 @@
 #include <boost/random/sobol.hpp>
 #include <gtest/gtest.h>
 
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sweep/io/csvtable.h"
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
-#include "sweep/run/records.h"
+#include "sweep/study/studydir.h"
 
 namespace fs = std::filesystem;
 
@@ -92,8 +92,6 @@ std::string Install(const fs::path& work, const fs::path& dir) {
 }
 
 }  // namespace
-
-fs::path RunDir(const fs::path& dir, int run) { return dir / "runs" / std::to_string(run); }
 
 namespace {
 

@@ -3,9 +3,9 @@
 //
 //   DIR/study.toml  the study file as planned
 //   DIR/plan.csv    run,point,<grid keys in file order>,RandomSeed
-//   DIR/design.csv  a sampled study's design (sweep/design.h)
-//   DIR/logs/       the workers' records of the runs (sweep/runlog.h)
-//   DIR/claims/     the claims of the runs that run (sweep/records.h)
+//   DIR/design.csv  a sampled study's design (sweep/study/design.h)
+//   DIR/logs/       the workers' records of the runs (sweep/run/runlog.h)
+//   DIR/claims/     the claims of the runs that run (sweep/run/records.h)
 //   DIR/work/       the directories the workers run xch in
 //
 // A run's configuration is its plan row and the study's [base]: xch gets
@@ -69,5 +69,3 @@ std::string WritePlan(const Study& study, const std::string& studyText,
 // one).
 std::string LoadPlan(const std::filesystem::path& dir, StudyPlan* plan);
 
-// dir/runs/<run>.
-std::filesystem::path RunDir(const std::filesystem::path& dir, int run);

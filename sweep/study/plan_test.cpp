@@ -11,7 +11,7 @@
 #include "application/config.h"
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
-#include "sweep/testutil.h"
+#include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 //   [record]               optional: data files beyond those of every run
 //   trades = true          the payoff ledger, trades.csv (default false)
 //
-// Instead of [grid], a sampled design (sweep/design.h) over ranges:
+// Instead of [grid], a sampled design (sweep/study/design.h) over ranges:
 //   [sample]
 //   method = "sobol"       # "sobol", "morris" or "lhs"
 //   points = 256           # sobol: base sample N (a power of 2); morris:
