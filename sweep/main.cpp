@@ -76,7 +76,11 @@ int Collect(const std::string& dir, bool partial) {
   std::string note;
   std::string error = CollectStudy(dir, partial, &note);
   if (error.empty()) {
-    std::fprintf(stderr, "xch-sweep: %s\n", note.c_str());
+    // One line per note: what was collected, then each table left out.
+    for (std::size_t at = 0, end = 0; at <= note.size(); at = end + 1) {
+      end = std::min(note.find('\n', at), note.size());
+      std::fprintf(stderr, "xch-sweep: %s\n", note.substr(at, end - at).c_str());
+    }
     return 0;
   }
   std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());

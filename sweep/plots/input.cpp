@@ -62,7 +62,7 @@ Plan ReadPlan(const fs::path& dir) {
   if (std::string error = LoadPlan(dir, &study); !error.empty()) throw PlotError(error);
   Plan plan;
   plan.keys = study.gridKeys;
-  plan.recordsTrades = study.recording.trades;
+  plan.recording = study.recording;
   for (const PlannedRun& run : study.runs) {
     if (plan.points.empty() || plan.points.back().number != run.point) {
       plan.points.push_back({run.point, run.values, {}});

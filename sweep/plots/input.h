@@ -18,6 +18,7 @@
 #include "sweep/io/csvtable.h"
 #include "sweep/run/records.h"
 #include "sweep/results/runfiles.h"
+#include "sweep/study/datafiles.h"
 
 namespace plots {
 
@@ -61,7 +62,7 @@ struct Plan {
   std::vector<std::string> keys;
   std::vector<Point> points;         // points[i].number == i + 1
   std::map<int, std::string> seeds;  // RandomSeed of every run
-  bool recordsTrades = false;        // the runs wrote trades.csv
+  Recording recording;               // what the runs recorded
 
   bool Has(long long point) const {
     return point >= 1 && point <= static_cast<long long>(points.size());

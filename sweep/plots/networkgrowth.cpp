@@ -184,7 +184,6 @@ std::string GrowthDot(const Plan& plan, const Point& point, int run,
 }  // namespace
 
 void DrawNetworkGrowth(Drawing* drawing, const StudyData& study) {
-  if (!study.plan.recordsTrades) return;
   for (const Point& point : study.plan.points) {
     const auto run = std::find_if(point.runs.begin(), point.runs.end(), [&](int r) {
       return study.CompletedOk(r) && study.files.Has(r, "trades.csv");

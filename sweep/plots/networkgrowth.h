@@ -14,7 +14,7 @@
 namespace plots {
 
 // A graph per point with a completed run that has trades.csv (the others
-// get a note); nothing for a study that does not record trades. Throws
+// get a note). REQUIRES: the study records trades. Throws
 // naming the file and line of a ledger at fault.
 void DrawNetworkGrowth(Drawing* drawing, const StudyData& study);
 

@@ -34,6 +34,18 @@ fs::path Collected(const StudyData& study, const char* file, const char* when) {
   return path;
 }
 
+// Whether the study records the file of the key; if not, the charts drawn
+// from it are named in *unrecorded, for the one line that says what was
+// left out. A file a grid study does not record by default (the payoff
+// ledger) is not missed, so not named.
+bool Recorded(const StudyData& study, const char* key, const char* charts, std::string* unrecorded) {
+  if (study.plan.recording.Has(key)) return true;
+  if (Recording().Has(key)) {
+    *unrecorded += std::string(unrecorded->empty() ? "" : ", ") + charts + " (" + key + ")";
+  }
+  return false;
+}
+
 void Plot(const fs::path& dir) {
   const StudyData study(dir);
   const fs::path sensitivity = dir / "sensitivity.csv";
@@ -50,21 +62,37 @@ void Plot(const fs::path& dir) {
     return;
   }
   const fs::path summary = Collected(study, "summary.csv", "first");
-  const fs::path census = Collected(study, "strategies.csv", "again");
-  const fs::path measures = Collected(study, "measures.csv", "again");
-  const fs::path families = Collected(study, "families.csv", "again");
+  std::string unrecorded;
+  const bool strategies = Recorded(study, "strategies", "the strategy charts", &unrecorded);
+  const bool network = Recorded(study, "network_metrics", "the charts of network measures", &unrecorded);
+  const bool traits =
+      Recorded(study, "traits", "the charts of traits and families and the trait maps", &unrecorded);
+  const bool networks = Recorded(study, "network", "the networks of the runs", &unrecorded);
+  const bool trades = Recorded(study, "trades", "the network growth", &unrecorded);
+  const fs::path census = strategies ? Collected(study, "strategies.csv", "again") : fs::path();
+  const fs::path measures =
+      network || traits ? Collected(study, "measures.csv", "again") : fs::path();
+  const fs::path families = traits ? Collected(study, "families.csv", "again") : fs::path();
   Drawing drawing(dir);
+  if (!unrecorded.empty()) {
+    drawing.Note("left out, as the study does not record the runs' files they are drawn from (a key of "
+                 "[record] each): " + unrecorded);
+  }
   const std::vector<SummaryRow> rows = ReadSummary(summary, study.plan);
   DrawScoreCharts(&drawing, study.plan, rows);
   DrawCoopRateHeatmap(&drawing, study.plan, rows);
-  DrawStrategyCharts(&drawing, study.plan, census);
-  const MeasureSeries series(measures, study.plan);
-  DrawNetworkCharts(&drawing, study.plan, series);
-  DrawTraitCharts(&drawing, study.plan, series);
-  DrawFamilyCharts(&drawing, study.plan, families);
-  DrawTraitMaps(&drawing, study);
-  DrawNetworks(&drawing, study);
-  DrawNetworkGrowth(&drawing, study);
+  if (strategies) DrawStrategyCharts(&drawing, study.plan, census);
+  if (network || traits) {
+    const MeasureSeries series(measures, study.plan);
+    if (network) DrawNetworkCharts(&drawing, study.plan, series);
+    if (traits) DrawTraitCharts(&drawing, study.plan, series);
+  }
+  if (traits) {
+    DrawFamilyCharts(&drawing, study.plan, families);
+    DrawTraitMaps(&drawing, study);
+  }
+  if (networks) DrawNetworks(&drawing, study);
+  if (trades) DrawNetworkGrowth(&drawing, study);
   if (fs::exists(sensitivity)) DrawSensitivityChart(&drawing, sensitivity);
   drawing.Finish();
 }

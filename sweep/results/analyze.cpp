@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sweep/io/csvtable.h"
+#include "sweep/results/measures.h"
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
 #include "sweep/study/plan.h"
@@ -338,6 +339,13 @@ void RankCorrelations(const Inputs& in, const std::vector<double>& y, Report* re
 void Analyze(const fs::path& dir, const AnalyzeOptions& options) {
   const Inputs in = ReadInputs(dir);
   const bool perRun = std::find(kRunMeasures.begin(), kRunMeasures.end(), options.measure) != kRunMeasures.end();
+  // A measure of a file the runs did not record: say which key records it.
+  if (const char* source = MeasureTable::SourceOf(options.measure);
+      source != nullptr && !in.plan.recording.Has(source)) {
+    throw AnalyzeError(options.measure + " comes from the runs' " + DataFileName(source) + ", which " +
+                       dir.string() + " does not record: set " + source +
+                       " = true in [record] of its study file and plan it into a new directory");
+  }
   const Outputs out = perRun ? ReadRunOutputs(dir, in.plan, options) : ReadMeasureOutputs(dir, in.plan, options);
   const std::vector<PointRuns>& points = out.points;
   std::vector<double> y;

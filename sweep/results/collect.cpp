@@ -1,6 +1,7 @@
 #include "sweep/results/collect.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "sweep/results/census.h"
@@ -57,9 +58,11 @@ class Collector {
  public:
   // The collected files beyond the metrics, each with the tables it feeds.
   struct CollectedFile {
+    const char* key;     // in [record]
     const char* name;
     const char* what;    // "runs done before xch-sweep recorded <what>"
     const char* tables;  // what a run without the file is left out of
+    const char* unrecorded;  // what is left out when the study does not record it
     std::string (Collector::*add)(const CsvTable&, const std::string&, int);
   };
   static const CollectedFile kCollectedFiles[3];
@@ -75,6 +78,7 @@ class Collector {
   std::string Add(const PlannedRun& run) {
     if (std::string error = AddMetrics(run); !error.empty()) return error;
     for (const CollectedFile& collected : kCollectedFiles) {
+      if (!_plan.recording.Has(collected.key)) continue;
       if (!_files.Has(run.run, collected.name)) {
         _without[&collected - kCollectedFiles].push_back(run.run);
         continue;
@@ -99,25 +103,51 @@ class Collector {
   // leaves every table as it was.
   std::string Finish() {
     if (_header.empty()) _results.Write(Header(_plan, {}));
-    AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv"),
-        measures(_dir / "measures.csv"), families(_dir / "families.csv");
-    summary.Write(SummaryText());
-    strategies.Write(PointRows(kCensusColumns, [&](int p, const std::string& key) {
-      return _census.Rows(p, key);
-    }));
-    measures.Write(PointRows(kMeasureColumns, [&](int p, const std::string& key) {
-      return _measures.Rows(p, key);
-    }));
-    families.Write(PointRows(kFamilyColumns, [&](int p, const std::string& key) {
-      return _families.Rows(p, key);
-    }));
-    for (AtomicFile* file : {&_results, &summary, &strategies, &measures, &families}) {
+    const Recording& recorded = _plan.recording;
+    std::vector<std::unique_ptr<AtomicFile>> tables;
+    auto table = [&](const char* name, const std::string& text) {
+      tables.push_back(std::make_unique<AtomicFile>(_dir / name));
+      tables.back()->Write(text);
+    };
+    table("summary.csv", SummaryText());
+    if (recorded.Has("strategies")) {
+      table("strategies.csv", PointRows(kCensusColumns, [&](int p, const std::string& key) {
+              return _census.Rows(p, key);
+            }));
+    }
+    if (recorded.Has("network_metrics") || recorded.Has("traits")) {
+      table("measures.csv", PointRows(kMeasureColumns, [&](int p, const std::string& key) {
+              return _measures.Rows(p, key);
+            }));
+    }
+    if (recorded.Has("traits")) {
+      table("families.csv", PointRows(kFamilyColumns, [&](int p, const std::string& key) {
+              return _families.Rows(p, key);
+            }));
+    }
+    if (std::string error = _results.Close(); !error.empty()) return error;
+    for (auto& file : tables) {
       if (std::string error = file->Close(); !error.empty()) return error;
     }
-    for (AtomicFile* file : {&summary, &strategies, &measures, &families, &_results}) {
+    for (auto& file : tables) {
       if (std::string error = file->Commit(); !error.empty()) return error;
     }
-    return "";
+    return _results.Commit();
+  }
+
+  // The names of the tables written, "DIR/results.csv, ... and DIR/families.csv".
+  std::string Written() const {
+    std::vector<std::string> names = {"results.csv", "summary.csv"};
+    if (_plan.recording.Has("strategies")) names.push_back("strategies.csv");
+    if (_plan.recording.Has("network_metrics") || _plan.recording.Has("traits")) {
+      names.push_back("measures.csv");
+    }
+    if (_plan.recording.Has("traits")) names.push_back("families.csv");
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + (_dir / names[i]).string();
+    }
+    return list;
   }
 
  private:
@@ -228,9 +258,12 @@ class Collector {
 };
 
 const Collector::CollectedFile Collector::kCollectedFiles[3] = {
-    {"strategies.csv", "strategies", "strategies.csv", &Collector::AddStrategies},
-    {"network-metrics.csv", "network measures", "measures.csv", &Collector::AddNetwork},
-    {"traits.csv", "traits", "measures.csv and families.csv", &Collector::AddTraits},
+    {"strategies", "strategies.csv", "strategies", "strategies.csv", "strategies.csv",
+     &Collector::AddStrategies},
+    {"network_metrics", "network-metrics.csv", "network measures", "measures.csv",
+     "the network rows of measures.csv", &Collector::AddNetwork},
+    {"traits", "traits.csv", "traits", "measures.csv and families.csv",
+     "the trait rows of measures.csv and families.csv", &Collector::AddTraits},
 };
 
 std::string RunList(const std::vector<int>& runs) {
@@ -275,9 +308,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
   }
   if (std::string error = collector.Finish(); !error.empty()) return error;
   *note = "collected " + std::to_string(status.done) + " of " + std::to_string(plan.runs.size()) +
-          " runs into " + (dir / "results.csv").string() + ", " + (dir / "summary.csv").string() +
-          ", " + (dir / "strategies.csv").string() + ", " + (dir / "measures.csv").string() +
-          " and " + (dir / "families.csv").string();
+          " runs into " + collector.Written();
   if (!failed.empty()) {
     *note += "; " + std::to_string(failed.size()) + " failed runs left out: " + RunList(failed);
   }
@@ -289,6 +320,15 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
     if (bare.empty()) continue;
     *note += "; " + std::to_string(bare.size()) + " runs without " + file.name +
              " left out of " + file.tables + ": " + RunList(bare);
+  }
+  std::string unrecorded;
+  for (const auto& file : Collector::kCollectedFiles) {
+    if (plan.recording.Has(file.key)) continue;
+    unrecorded += std::string(unrecorded.empty() ? "" : ", ") + file.unrecorded + " (" + file.key + ")";
+  }
+  if (!unrecorded.empty()) {
+    *note += "\nleft out, as the study does not record the runs' files they come from (a key of "
+             "[record] each): " + unrecorded;
   }
   return "";
 }

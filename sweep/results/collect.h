@@ -16,6 +16,10 @@
 //   DIR/families.csv point,<grid keys>,kind,family,traders,share: the last
 //                    generation's census by behaviour family (sweep/results/families.h)
 //
+// A table whose runs' file the study does not record (its [record] table,
+// sweep/study/datafiles.h) is not written, and *note says so in a line of
+// its own; measures.csv holds the rows of the files recorded.
+//
 // Only runs done without failure count. A point with one run has no spread:
 // its sd and interval fields are empty. A run without moves in a generation
 // has no cooperation rate there and is left out of that generation's

@@ -145,6 +145,13 @@ std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& fi
   return "";
 }
 
+const char* MeasureTable::SourceOf(const std::string& measure) {
+  for (std::size_t m = 0; m < kMeasures; ++m) {
+    if (measure == kNames[m]) return m < kFirstTrait ? "network_metrics" : "traits";
+  }
+  return nullptr;
+}
+
 std::string MeasureTable::Rows(int point, const std::string& prefix) const {
   std::string rows;
   for (const auto& [key, cell] : _points[static_cast<std::size_t>(point - 1)]) {

@@ -55,6 +55,10 @@ class MeasureTable {
 
   static constexpr std::size_t kMeasures = 16;
 
+  // The [record] key of the run file a measure comes from
+  // ("network_metrics" or "traits"), or nullptr for a name that is none.
+  static const char* SourceOf(const std::string& measure);
+
  private:
   // The values of one generation and kind of a point, per measure.
   struct Cell {

@@ -123,8 +123,9 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
       {W_EXITCODE(0, 0), "", true, Outcome::kError, "run 7: xch ended without writing trades.csv"},
   };
   for (const Case& c : cases) {
-    const RunResult result =
-        Finish(c.status, c.stderrText, c.dataFiles, Recording{.trades = c.dataFiles});
+    Recording recording;
+    recording.Set("trades", c.dataFiles);
+    const RunResult result = Finish(c.status, c.stderrText, c.dataFiles, recording);
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
     EXPECT_EQ(Recorded("done"), "-") << c.message;
@@ -182,11 +183,15 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenT
             with({"--no-trader-report", "--set", "GMax=2", "--set", "RefusalPayoff=-1.6"}));
   setup.fullReport = true;
   EXPECT_EQ(XchArguments(setup), with({}));
-  setup.recording.trades = true;
+  setup.recording.Set("trades", true);
   EXPECT_EQ(XchArguments(setup), with({"--trades", "trades.csv"}));
   EXPECT_EQ(RecordedFiles(setup),
             (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "network.csv",
                                       "strategies.csv", "network-metrics.csv", "traits.csv", "trades.csv"}));
+  // A sampled design's defaults: its metrics alone.
+  setup.recording = Recording(true);
+  EXPECT_EQ(XchArguments(setup), (std::vector<std::string>{"--metrics", "metrics.csv"}));
+  EXPECT_EQ(RecordedFiles(setup), (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv"}));
 }
 
 }  // namespace

@@ -19,13 +19,6 @@ namespace {
 
 const std::vector<std::string> kTables = {"base", "grid", "sample", "seeds", "record"};
 
-// The keys of [record]: a data file each, and where its flag is kept.
-struct RecordKey {
-  const char* name;
-  bool Recording::*flag;
-};
-const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}};
-
 std::string Name(const toml::key& key) { return std::string(key.str()); }
 
 // Where an error was found, to prefix its message.
@@ -158,6 +151,9 @@ class StudyReader {
     if (!_seedsGiven) {
       return _at.Whole("no [seeds] table: give RandomSeed = { first = 1, count = N } or a list");
     }
+    // The defaults depend on the kind of study, known only once it is read.
+    _study->recording = Recording(_study->sampled);
+    for (const auto& [key, recorded] : _recorded) _study->recording.Set(key, recorded);
     if (_study->RunCount() > kMaxRuns) {
       return _at.Whole("the study has " + std::to_string(_study->RunCount()) +
                        " runs, more than " + std::to_string(kMaxRuns));
@@ -248,13 +244,10 @@ class StudyReader {
   std::string ReadRecord(const toml::table& table) {
     for (const auto& [key, node] : InFileOrder(table)) {
       const std::string& name = Name(*key);
-      const RecordKey* known = nullptr;
-      std::vector<std::string> names;
-      for (const RecordKey& candidate : kRecordKeys) {
-        names.push_back(candidate.name);
-        if (name == candidate.name) known = &candidate;
-      }
-      if (known == nullptr) {
+      const RunDataFile* file = FindRunDataFile(name);
+      if (file == nullptr) {
+        std::vector<std::string> names;
+        for (const RunDataFile& known : kRunDataFiles) names.push_back(known.key);
         return _at.At(key->source(), "unknown key " + name + " in [record]" +
                                          Suggestion(ClosestName(name, names)));
       }
@@ -263,7 +256,10 @@ class StudyReader {
         return _at.At(node->source(), name + " in [record] expects true or false, not " +
                                           TypeName(*node));
       }
-      _study->recording.*known->flag = flag->get();
+      if (file == kRunDataFiles && !flag->get()) {
+        return _at.At(node->source(), "metrics in [record] cannot be false: every run records its metrics");
+      }
+      _recorded.emplace_back(file->key, flag->get());
     }
     return "";
   }
@@ -489,6 +485,7 @@ class StudyReader {
   std::map<std::string, std::pair<std::uint32_t, std::string>> _lines;
   std::uint32_t _gridLine = 0;
   bool _seedsGiven = false;
+  std::vector<std::pair<std::string, bool>> _recorded;  // [record], file order
 };
 
 // toml++'s description without its "Error while parsing ...: " lead, and a

@@ -8,8 +8,9 @@
 //   BuyerQuota = [1, 2]
 //   [seeds]                every point runs once per seed
 //   RandomSeed = { first = 1, count = 20 }   # or a list: [3, 17, 99]
-//   [record]               optional: data files beyond those of every run
-//   trades = true          the payoff ledger, trades.csv (default false)
+//   [record]               optional: which data files the runs record
+//   trades = true          (sweep/study/datafiles.h: a key a file, the
+//   traits = false         defaults those of the study's kind)
 //
 // Instead of [grid], a sampled design (sweep/study/design.h) over ranges:
 //   [sample]
@@ -81,7 +82,7 @@ struct Study {
   bool sampled = false;                                    // [sample] instead of [grid]
   Sample sample;                                           // when sampled
   std::vector<std::int16_t> seeds;                         // in the order given
-  Recording recording;                                     // [record]
+  Recording recording;  // [record] over the defaults of the study's kind
 
   // The number of points (a grid's combinations, 1 for an empty grid, or
   // the sampled design's points) and of runs.
@@ -100,8 +101,8 @@ inline constexpr std::int64_t kMaxRuns = 1000000;
 // missing seeds, both [grid] and [sample], a sample without method, points
 // or seed, an unknown method, too few points (below 2, for sobol not a power
 // of 2), odd morris levels, a range whose min is not below max or whose log
-// scale reaches 0, more than kMaxRuns runs, an unknown key in [record] or
-// one that is not a boolean.
+// scale reaches 0, more than kMaxRuns runs, an unknown key in [record],
+// one that is not a boolean, or metrics = false.
 std::string ParseStudy(std::string_view text, const std::string& name, Study* study);
 
 // Reads the file at path and parses it; text receives the file's bytes.

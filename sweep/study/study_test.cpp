@@ -95,6 +95,8 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
       {"[record]\ntrade = true\n", "s.toml:2:", "unknown key trade in [record] (did you mean trades?)"},
       {"[record]\ntrades = 1\n", "s.toml:2:", "trades in [record] expects true or false, not an integer"},
       {"[record]\ntrades = \"yes\"\n", "s.toml:2:", "trades in [record] expects true or false, not a string"},
+      {"[record]\nnetwork_metric = false\n", "s.toml:2:", "unknown key network_metric in [record] (did you mean network_metrics?)"},
+      {"[record]\ntraits = [true]\n", "s.toml:2:", "traits in [record] expects true or false, not a list"},
       {"[recrd]\ntrades = true\n", "s.toml:1:", "unknown table [recrd] (did you mean [record]?)"},
       {"[grid]\nGMax = [1,2,3,4,5,6,7,8,9,10]\nIMax = [1,2,3,4,5,6,7,8,9,10]\n"
        "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
@@ -201,14 +203,37 @@ TEST(StudyTest, SampleErrorsNameTheFileTheLineAndTheKey) {
   }
 }
 
-TEST(StudyTest, RecordsTheTradesOnlyWhenAsked) {
+// The recorded files, by key, as a line: "metrics network ...".
+std::string RecordedKeys(const Recording& recording) {
+  std::string keys;
+  for (const RunDataFile& file : RunDataFiles(recording)) keys += (keys.empty() ? "" : " ") + std::string(file.key);
+  return keys;
+}
+
+TEST(StudyTest, RecordsWhatTheStudysKindUsesUnlessRecordSaysOtherwise) {
+  const std::string grid = "[grid]\nGMax = [2, 3]\n";
+  const std::string sampled =
+      "[sample]\nmethod = \"lhs\"\npoints = 4\nseed = 1\n[sample.ranges]\nGMax = { min = 1, max = 3 }\n";
+  const struct {
+    std::string text;
+    std::string recorded;
+  } cases[] = {
+      {grid, "metrics network strategies network_metrics traits"},
+      {"", "metrics network strategies network_metrics traits"},
+      {grid + "[record]\ntrades = true\ntraits = false\nnetwork = false\n",
+       "metrics strategies network_metrics trades"},
+      {sampled, "metrics"},
+      {"[record]\nnetwork_metrics = true\nmetrics = true\n" + sampled, "metrics network_metrics"},
+  };
+  for (const auto& c : cases) {
+    Study study;
+    ASSERT_EQ(ParseStudy(c.text + kSeeds, "s.toml", &study), "") << c.text;
+    EXPECT_EQ(RecordedKeys(study.recording), c.recorded) << c.text;
+  }
+  // Every file but metrics may be switched off.
   Study study;
-  ASSERT_EQ(ParseStudy(kSeeds, "s.toml", &study), "");
-  EXPECT_FALSE(study.recording.trades);
-  ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = true\n") + kSeeds, "s.toml", &study), "");
-  EXPECT_TRUE(study.recording.trades);
-  ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = false\n") + kSeeds, "s.toml", &study), "");
-  EXPECT_FALSE(study.recording.trades);
+  EXPECT_EQ(ParseStudy(std::string("[record]\nmetrics = false\n") + kSeeds, "s.toml", &study),
+            "s.toml:2: metrics in [record] cannot be false: every run records its metrics");
 }
 
 TEST(StudyTest, AFileThatCannotBeReadIsNamed) {
