@@ -139,42 +139,47 @@ RunState StudyRecords::StateOf(int run) const {
   return InspectClaim(ClaimOf(run)) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
 }
 
-std::string StudyRecords::Record(int run, const RunRecord** record) const {
-  *record = &_cached;
-  if (_cachedRun == run) return "";
-  _cachedRun = 0;
+std::string StudyRecords::Record(int run, RecordCache* cache) const {
+  if (cache->run == run) return "";
+  cache->run = 0;
   const Entry& entry = _entries[static_cast<std::size_t>(run)];
   const fs::path path = LogsDir(_dir) / (_logs[entry.log - 1].name + ".runs");
-  const std::string where = path.string() + ":run " + std::to_string(run);
   std::string bytes;
   if (std::string error = ReadFrom(path, entry.offset, &bytes, entry.length); !error.empty()) {
     return error;
   }
   std::uint32_t crc = 0;
-  std::string problem = DecodeRecord(bytes, &_cached, &crc);
-  if (problem.empty() && (_cached.run != run || crc != entry.crc)) problem = "it is not the one indexed";
-  if (!problem.empty()) return where + ": the record is damaged: " + problem;
-  _cachedRun = run;
+  std::string problem = DecodeRecord(bytes, &cache->record, &crc);
+  if (problem.empty() && (cache->record.Run() != run || crc != entry.crc)) {
+    problem = "it is not the one indexed";
+  }
+  if (!problem.empty()) return path.string() + ":run " + std::to_string(run) + ": the record is damaged: " + problem;
+  cache->run = run;
   return "";
 }
 
 std::string StudyRecords::ReadFile(int run, const std::string& name, std::string* text) const {
+  return ReadFile(run, name, text, &_cache);
+}
+
+bool StudyRecords::HasFile(int run, const std::string& name) const { return HasFile(run, name, &_cache); }
+
+std::string StudyRecords::ReadFile(int run, const std::string& name, std::string* text,
+                                   RecordCache* cache) const {
   if (_layout == Layout::kRunDirs) return ReadWholeFile(RunDir(_dir, run) / name, text);
-  const RunRecord* record = nullptr;
-  if (std::string error = Record(run, &record); !error.empty()) return error;
-  const std::string* file = record->File(name);
-  if (file == nullptr) return "cannot read " + Where(run, name) + ": the run did not write it";
-  *text = *file;
+  if (std::string error = Record(run, cache); !error.empty()) return error;
+  if (std::string problem = cache->record.Text(name, text); !problem.empty()) {
+    return "cannot read " + Where(run, name) + ": " + problem;
+  }
   return "";
 }
 
-bool StudyRecords::HasFile(int run, const std::string& name) const {
+bool StudyRecords::HasFile(int run, const std::string& name, RecordCache* cache) const {
   if (_layout == Layout::kRunDirs) {
     std::error_code ec;
     return fs::exists(RunDir(_dir, run) / name, ec) && !ec;
   }
-  const RunRecord* record = nullptr;
-  return Record(run, &record).empty() && record->File(name) != nullptr;
+  return Record(run, cache).empty() && cache->record.Has(name);
 }
 
 std::string StudyRecords::Where(int run, const std::string& name) const {

@@ -12,6 +12,13 @@
 #include "sweep/run/runlog.h"
 #include "sweep/study/studydir.h"
 
+// The record a reader read last, kept for its next file of the same run
+// (collect reads several). Readers on several threads keep one each.
+struct RecordCache {
+  StoredRecord record;
+  int run = 0;  // 0: none
+};
+
 enum class RunState {
   kPending,  // not recorded and no live claim (a stale claim is pending)
   kRunning,  // not recorded, a live claim
@@ -47,6 +54,11 @@ class StudyRecords {
   // Whether the recorded run has the file. REQUIRES: IsDone(run).
   bool HasFile(int run, const std::string& name) const;
 
+  // The same through the caller's cache: these may be called from several
+  // threads at once, each with a cache of its own, while nothing loads.
+  std::string ReadFile(int run, const std::string& name, std::string* text, RecordCache* cache) const;
+  bool HasFile(int run, const std::string& name, RecordCache* cache) const;
+
   // The file as messages name it: "DIR/runs/3/metrics.csv" for run
   // directories, "DIR/logs/<tag>.runs:run 3:metrics.csv" for logs.
   std::string Where(int run, const std::string& name) const;
@@ -76,13 +88,12 @@ class StudyRecords {
   std::string LoadLogs();
   std::string LoadRunDirs();
   std::string ReadLog(std::size_t log);
-  // The record of a run (cached: collect reads several files of one run).
-  std::string Record(int run, const RunRecord** record) const;
+  // The record of a run, read into the cache unless it holds it already.
+  std::string Record(int run, RecordCache* cache) const;
 
   std::filesystem::path _dir;
   Layout _layout = Layout::kLogs;
   std::vector<Entry> _entries;  // per run, [0] unused
   std::vector<Log> _logs;
-  mutable RunRecord _cached;
-  mutable int _cachedRun = 0;
+  mutable RecordCache _cache;
 };

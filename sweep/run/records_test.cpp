@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -33,7 +34,7 @@ TEST(RunLogTest, ARecordHoldsAnyFilesWhateverTheyHold) {
     const std::string bytes = EncodeRecord(record, &crc);
     std::size_t text = 0;
     for (const auto& [name, content] : files) text += content.size();
-    EXPECT_LE(bytes.size(), text + 60 + 24 * files.size()) << bytes;
+    EXPECT_LE(bytes.size(), text + 60 + 32 * files.size()) << bytes;
     RunRecord decoded;
     ASSERT_EQ(DecodeRecord(bytes, &decoded, &decodedCrc), "") << bytes;
     EXPECT_EQ(decoded.run, 3);
@@ -45,18 +46,76 @@ TEST(RunLogTest, ARecordHoldsAnyFilesWhateverTheyHold) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
 }
 
-TEST(RunLogTest, AChangedOrCutRecordOrIndexLineIsNoRecord) {
-  const RunRecord record{12, false, {{"metrics.csv", "generation\n1\n"}, {"report.txt", "Generation #1\n"}}};
+// A metrics table of the given generations, as a run writes it: text that
+// compresses well.
+std::string Metrics(int generations) {
+  std::string text = "generation,kind,traders,avg_score,moves,cooperations\n";
+  for (int g = 1; g <= generations; ++g) {
+    for (const char* kind : {"PureBuyer", "PureSeller", "all"}) {
+      text += std::to_string(g) + "," + kind + ",24," + std::to_string(1.5 + g * 0.01) + ",480," +
+              std::to_string(200 + g) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST(RunLogTest, ARunsFilesAreStoredCompressedWhereThatIsSmaller) {
+  const RunRecord record{7, false, {{"done", "ok\n"}, {"metrics.csv", Metrics(30)}, {"empty.csv", ""}}};
   std::uint32_t crc = 0;
   const std::string bytes = EncodeRecord(record, &crc);
+  EXPECT_LT(bytes.size(), record.files[1].second.size() / 3) << bytes.size();
+  // done is too short to gain, and is stored as it is.
+  EXPECT_NE(bytes.find("\n3 3 done\n"), std::string::npos);
+  StoredRecord stored;
+  ASSERT_EQ(DecodeRecord(bytes, &stored, &crc), "");
+  std::string text;
+  EXPECT_EQ(stored.Text("metrics.csv", &text), "");
+  EXPECT_EQ(text, record.files[1].second);
+  EXPECT_EQ(stored.Text("traits.csv", &text), "the run did not write it");
+}
+
+TEST(RunLogTest, RecordsOfTheUncompressedFormatAreReadAsTheyWere) {
+  // A record as xch-sweep wrote them before compression, checksum and all.
+  const std::string bytes =
+      "xch-run 4 failed 2\n7 done\n11 metrics.csv\nfailed\ngeneration\n"
+      "end 4 " + [] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x",
+                      Crc32("xch-run 4 failed 2\n7 done\n11 metrics.csv\nfailed\ngeneration\n"));
+        return std::string(hex);
+      }() + "\n";
   RunRecord decoded;
+  std::uint32_t crc = 0;
+  ASSERT_EQ(DecodeRecord(bytes, &decoded, &crc), "");
+  EXPECT_EQ(decoded.run, 4);
+  EXPECT_TRUE(decoded.failed);
+  EXPECT_EQ(decoded.files, (std::vector<std::pair<std::string, std::string>>{
+                               {"done", "failed\n"}, {"metrics.csv", "generation\n"}}));
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     EXPECT_NE(DecodeRecord(bytes.substr(0, cut), &decoded, &crc), "") << cut;
   }
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    std::string changed = bytes;
-    changed[at] ^= 0x04;
-    EXPECT_NE(DecodeRecord(changed, &decoded, &crc), "") << at;
+}
+
+TEST(RunLogTest, AChangedOrCutRecordOrIndexLineIsNoRecord) {
+  // Files stored as they are, and compressed.
+  const RunRecord records[] = {
+      {12, false, {{"metrics.csv", "generation\n1\n"}, {"report.txt", "Generation #1\n"}}},
+      {12, false, {{"done", "ok\n"}, {"metrics.csv", Metrics(8)}, {"traits.csv", Metrics(4)}}},
+  };
+  std::uint32_t crc = 0;
+  for (const RunRecord& record : records) {
+    const std::string bytes = EncodeRecord(record, &crc);
+    RunRecord decoded;
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+      EXPECT_NE(DecodeRecord(bytes.substr(0, cut), &decoded, &crc), "") << cut;
+    }
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      for (const char flip : {0x01, 0x04, 0x40}) {
+        std::string changed = bytes;
+        changed[at] ^= flip;
+        EXPECT_NE(DecodeRecord(changed, &decoded, &crc), "") << at;
+      }
+    }
   }
   const std::string line = EncodeIndexLine({12, true, 4096, 123, 0xdeadbeef});
   IndexEntry entry;
@@ -203,7 +262,11 @@ TEST_F(RecordsTest, AFullDiskLeavesTheLogAsItWas) {
   struct rlimit limit = saved;
   limit.rlim_cur = before.size() + 100;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const std::string error = log.Append({2, false, {{"metrics.csv", std::string(1000, 'x')}}});
+  // Bytes that do not compress, so that the record stays larger than the room.
+  std::string noise(1000, '\0');
+  std::uint32_t state = 1;
+  for (char& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+  const std::string error = log.Append({2, false, {{"metrics.csv", noise}}});
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(error, "cannot write " + LogFile(".runs").string() + ": File too large");

@@ -8,6 +8,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include <zstd.h>
 
 #include "sweep/io/files.h"
 
@@ -32,6 +35,35 @@ std::string Hex(std::uint32_t value) {
 }
 
 const char* Status(bool failed) { return failed ? "failed" : "ok"; }
+
+// How hard records are compressed: zstd's level 3 (its default) takes a
+// fraction of a millisecond for a run's files, a small share of the run.
+constexpr int kLevel = 3;
+
+// The text as one zstd frame, or as it is when that is no smaller.
+std::string Compress(const std::string& text) {
+  // One context per thread, kept: making one for every file would cost
+  // more than compressing a small one.
+  thread_local std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
+                                                                              ZSTD_freeCCtx);
+  std::string frame(ZSTD_compressBound(text.size()), '\0');
+  const std::size_t n = context == nullptr ? 0 : ZSTD_compressCCtx(context.get(), frame.data(), frame.size(),
+                                                                   text.data(), text.size(), kLevel);
+  if (ZSTD_isError(n) || n >= text.size()) return text;
+  frame.resize(n);
+  return frame;
+}
+
+// The frame's text, which must be exactly size bytes.
+bool Decompress(const std::string& frame, std::size_t size, std::string* text) {
+  thread_local std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),
+                                                                              ZSTD_freeDCtx);
+  if (context == nullptr || ZSTD_getFrameContentSize(frame.data(), frame.size()) != size) return false;
+  text->resize(size);
+  const std::size_t n =
+      ZSTD_decompressDCtx(context.get(), text->data(), size, frame.data(), frame.size());
+  return !ZSTD_isError(n) && n == size;
+}
 
 // Reads the next blank-separated word of text from *at.
 std::string_view Word(std::string_view text, std::size_t* at) {
@@ -99,62 +131,112 @@ const std::string* RunRecord::File(std::string_view name) const {
 }
 
 std::string EncodeRecord(const RunRecord& record, std::uint32_t* crc) {
-  std::string bytes = "xch-run " + std::to_string(record.run) + " " + Status(record.failed) + " " +
-                      std::to_string(record.files.size()) + "\n";
-  std::size_t size = bytes.size() + 32;
-  for (const auto& [name, content] : record.files) size += name.size() + content.size() + 22;
-  bytes.reserve(size);
+  std::vector<std::string> stored;
+  std::size_t size = 64;
   for (const auto& [name, content] : record.files) {
-    bytes += std::to_string(content.size()) + " " + name + "\n";
+    stored.push_back(Compress(content));
+    size += name.size() + stored.back().size() + 44;
   }
-  for (const auto& [name, content] : record.files) bytes += content;
+  std::string bytes;
+  bytes.reserve(size);
+  bytes = "xch-run " + std::to_string(record.run) + " " + Status(record.failed) + " " +
+          std::to_string(record.files.size()) + " zstd\n";
+  for (std::size_t i = 0; i < record.files.size(); ++i) {
+    bytes += std::to_string(stored[i].size()) + " " + std::to_string(record.files[i].second.size()) +
+             " " + record.files[i].first + "\n";
+  }
+  for (const std::string& file : stored) bytes += file;
   *crc = Crc32(bytes);
   bytes += "end " + std::to_string(record.run) + " " + Hex(*crc) + "\n";
   return bytes;
 }
 
-std::string DecodeRecord(std::string_view bytes, RunRecord* record, std::uint32_t* crc) {
-  *record = RunRecord();
+const StoredRecord::File* StoredRecord::Find(std::string_view name) const {
+  for (const File& file : _files) {
+    if (file.name == name) return &file;
+  }
+  return nullptr;
+}
+
+std::string StoredRecord::Text(std::string_view name, std::string* text) const {
+  const File* file = Find(name);
+  if (file == nullptr) return "the run did not write it";
+  if (file->stored.size() == file->size) {
+    *text = file->stored;
+    return "";
+  }
+  return Decompress(file->stored, file->size, text) ? "" : "it does not decompress to its size";
+}
+
+std::string DecodeRecord(std::string_view bytes, StoredRecord* record, std::uint32_t* crc) {
+  *record = StoredRecord();
   // Read forward: the header and the list of files say where the end line
   // must stand, whatever the files hold.
   std::size_t line = bytes.find('\n');
   if (line == std::string_view::npos) return "it has no header";
   const std::string_view header = bytes.substr(0, line);
   std::size_t at = 0, count = 0;
-  if (Word(header, &at) != "xch-run" || !Number(Word(header, &at), &record->run) ||
-      !StatusWord(Word(header, &at), &record->failed) || !Number(Word(header, &at), &count) ||
-      at != header.size() || count > bytes.size()) {
+  if (Word(header, &at) != "xch-run" || !Number(Word(header, &at), &record->_run) ||
+      !StatusWord(Word(header, &at), &record->_failed) || !Number(Word(header, &at), &count) ||
+      count > bytes.size()) {
     return "its header is malformed";
   }
-  std::vector<std::size_t> sizes;
+  // Records before compression end their header here.
+  const bool compressed = at < header.size();
+  if (compressed && (Word(header, &at) != "zstd" || at != header.size())) {
+    return "its header is malformed";
+  }
+  std::vector<std::size_t> stored;
   std::size_t start = line + 1;
   for (std::size_t i = 0; i < count; ++i) {
     line = bytes.find('\n', start);
     if (line == std::string_view::npos) return "its list of files is cut short";
     const std::string_view entry = bytes.substr(start, line - start);
-    const std::size_t space = entry.find(' ');
-    std::size_t size = 0;
-    if (space == std::string_view::npos || !Number(entry.substr(0, space), &size)) {
+    std::size_t word = 0, size = 0;
+    stored.push_back(0);
+    if (!Number(Word(entry, &word), &stored.back()) ||
+        (compressed && !Number(Word(entry, &word), &size)) || word == 0 || entry[word - 1] != ' ' ||
+        (compressed && stored.back() > size)) {
       return "its list of files is malformed";
     }
-    record->files.emplace_back(std::string(entry.substr(space + 1)), std::string());
-    sizes.push_back(size);
+    record->_files.push_back({std::string(entry.substr(word)), std::string(), compressed ? size : stored.back()});
     start = line + 1;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (sizes[i] > bytes.size() - start) return "its files are cut short";
-    record->files[i].second.assign(bytes.substr(start, sizes[i]));
-    start += sizes[i];
+  const std::size_t files = start;
+  for (const std::size_t size : stored) {
+    if (size > bytes.size() - start) return "its files are cut short";
+    start += size;
   }
   const std::string_view trailer = bytes.substr(start);
   at = 4;
   int endRun = 0;
   if (!trailer.starts_with("end ") || !trailer.ends_with('\n') ||
       !Number(Word(trailer.substr(0, trailer.size() - 1), &at), &endRun) ||
-      !Number(trailer.substr(at, trailer.size() - 1 - at), crc, 16) || endRun != record->run) {
+      !Number(trailer.substr(at, trailer.size() - 1 - at), crc, 16) || endRun != record->_run) {
     return "its end line is missing or malformed";
   }
   if (Crc32(bytes.substr(0, start)) != *crc) return "its checksum does not match";
+  start = files;
+  for (std::size_t i = 0; i < count; ++i) {
+    record->_files[i].stored.assign(bytes.substr(start, stored[i]));
+    start += stored[i];
+  }
+  return "";
+}
+
+std::string DecodeRecord(std::string_view bytes, RunRecord* record, std::uint32_t* crc) {
+  *record = RunRecord();
+  StoredRecord stored;
+  if (std::string error = DecodeRecord(bytes, &stored, crc); !error.empty()) return error;
+  record->run = stored.Run();
+  record->failed = stored.Failed();
+  for (const StoredRecord::File& file : stored._files) {
+    record->files.emplace_back(file.name, std::string());
+    if (std::string error = stored.Text(file.name, &record->files.back().second); !error.empty()) {
+      *record = RunRecord();
+      return file.name + ": " + error;
+    }
+  }
   return "";
 }
 

@@ -8,12 +8,17 @@
 // <tag> is "<host>-<pid>-<n>", unique among all workers that ever wrote to
 // the directory (the files are created exclusively). A run's record is
 //
-//   xch-run <run> <ok|failed> <files>\n
-//   <size> <name>\n                      one line per file
-//   <the files' bytes, one after the other>
+//   xch-run <run> <ok|failed> <files> zstd\n
+//   <stored> <size> <name>\n             one line per file
+//   <the files' stored bytes, one after the other>
 //   end <run> <crc>\n
 //
-// where <crc> is the CRC-32 (hex) of everything before "end". Its index line
+// where <crc> is the CRC-32 (hex) of everything before "end", so that it
+// covers what is stored. A file of <size> bytes is stored as one zstd frame
+// when that is smaller (<stored> < <size>), else as it is (<stored> ==
+// <size>). Records of xch-sweep before compression lack the "zstd" of the
+// header and list "<size> <name>", their files stored as they are; both are
+// read. Its index line
 //
 //   <run> <ok|failed> <offset> <length> <record crc> <line crc>\n
 //
@@ -27,8 +32,8 @@
 // that no index line points at. A reader of the record checks its frame and
 // checksum again.
 //
-// A record is the text of its files plus a frame of some 60 bytes; it takes
-// no block of its own. Nothing is synced to disk: like the data files xch
+// A record is the compressed text of its files plus a frame of some 70
+// bytes; it takes no block of its own. Nothing is synced to disk: like the data files xch
 // writes, a record survives the death of its worker, not a crash of the
 // machine.
 #pragma once
@@ -52,13 +57,44 @@ struct RunRecord {
   const std::string* File(std::string_view name) const;
 };
 
-// The record's bytes; *crc gets its checksum. REQUIRES: names hold no line
-// break.
+// The record's bytes, its files compressed; *crc gets its checksum.
+// REQUIRES: names hold no line break.
 std::string EncodeRecord(const RunRecord& record, std::uint32_t* crc);
 
-// Parses the bytes of one record (as an index line points at them); *crc
-// gets its checksum. Returns "" or what is wrong with it ("its checksum does
-// not match").
+// A record read back, its files as they are stored: a reader decompresses
+// only those it asks for.
+class StoredRecord {
+ public:
+  int Run() const { return _run; }
+  bool Failed() const { return _failed; }
+  bool Has(std::string_view name) const { return Find(name) != nullptr; }
+
+  // The named file's text. Returns "" or what is wrong: no such file, or
+  // one that does not decompress to its size (which its checksum rules out
+  // unless the writer erred).
+  std::string Text(std::string_view name, std::string* text) const;
+
+ private:
+  friend std::string DecodeRecord(std::string_view, StoredRecord*, std::uint32_t*);
+  friend std::string DecodeRecord(std::string_view, RunRecord*, std::uint32_t*);
+  struct File {
+    std::string name;
+    std::string stored;
+    std::size_t size = 0;  // of the text; stored.size() < size: compressed
+  };
+  const File* Find(std::string_view name) const;
+
+  int _run = 0;
+  bool _failed = false;
+  std::vector<File> _files;
+};
+
+// Parses the bytes of one record (as an index line points at them), of
+// either format; *crc gets its checksum. Returns "" or what is wrong with
+// it ("its checksum does not match").
+std::string DecodeRecord(std::string_view bytes, StoredRecord* record, std::uint32_t* crc);
+
+// The same, every file decompressed.
 std::string DecodeRecord(std::string_view bytes, RunRecord* record, std::uint32_t* crc);
 
 // Where a run's record stands, as its index line says.
