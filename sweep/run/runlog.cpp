@@ -13,6 +13,7 @@
 #include <zstd.h>
 
 #include "sweep/io/files.h"
+#include "sweep/run/dictionary.h"
 
 namespace fs = std::filesystem;
 
@@ -36,9 +37,30 @@ std::string Hex(std::uint32_t value) {
 
 const char* Status(bool failed) { return failed ? "failed" : "ok"; }
 
-// How hard records are compressed: zstd's level 3 (its default) takes a
-// fraction of a millisecond for a run's files, a small share of the run.
-constexpr int kLevel = 3;
+// How hard a file is compressed: a small one (a run's metrics, report,
+// strategies) at zstd's level 15, whose optimal parsing packs such tables
+// of numbers a tenth better than the levels below (some 1 ms for a run's
+// metrics and report, a few per cent of its run); a large one (traits, the
+// network) at the fastest level, which also packs them best.
+constexpr std::size_t kLargeFile = 16 * 1024;
+constexpr int kSmallLevel = 15, kLargeLevel = 1;
+
+// The dictionary prepared for compressing at a level and for
+// decompressing, once per process (a static's initialization is
+// thread-safe); nullptr when zstd has no memory for it.
+const ZSTD_CDict* CompressionDictionary(int level) {
+  static ZSTD_CDict* const small =
+      ZSTD_createCDict(RecordDictionary().data(), RecordDictionary().size(), kSmallLevel);
+  static ZSTD_CDict* const large =
+      ZSTD_createCDict(RecordDictionary().data(), RecordDictionary().size(), kLargeLevel);
+  return level == kSmallLevel ? small : large;
+}
+
+const ZSTD_DDict* DecompressionDictionary() {
+  static ZSTD_DDict* const dictionary =
+      ZSTD_createDDict(RecordDictionary().data(), RecordDictionary().size());
+  return dictionary;
+}
 
 // The text as one zstd frame, or as it is when that is no smaller.
 std::string Compress(const std::string& text) {
@@ -46,9 +68,12 @@ std::string Compress(const std::string& text) {
   // more than compressing a small one.
   thread_local std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
                                                                               ZSTD_freeCCtx);
+  const ZSTD_CDict* dictionary =
+      CompressionDictionary(text.size() < kLargeFile ? kSmallLevel : kLargeLevel);
+  if (context == nullptr || dictionary == nullptr || text.empty()) return text;
   std::string frame(ZSTD_compressBound(text.size()), '\0');
-  const std::size_t n = context == nullptr ? 0 : ZSTD_compressCCtx(context.get(), frame.data(), frame.size(),
-                                                                   text.data(), text.size(), kLevel);
+  const std::size_t n = ZSTD_compress_usingCDict(context.get(), frame.data(), frame.size(),
+                                                 text.data(), text.size(), dictionary);
   if (ZSTD_isError(n) || n >= text.size()) return text;
   frame.resize(n);
   return frame;
@@ -58,10 +83,14 @@ std::string Compress(const std::string& text) {
 bool Decompress(const std::string& frame, std::size_t size, std::string* text) {
   thread_local std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),
                                                                               ZSTD_freeDCtx);
-  if (context == nullptr || ZSTD_getFrameContentSize(frame.data(), frame.size()) != size) return false;
+  const ZSTD_DDict* dictionary = DecompressionDictionary();
+  if (context == nullptr || dictionary == nullptr ||
+      ZSTD_getFrameContentSize(frame.data(), frame.size()) != size) {
+    return false;
+  }
   text->resize(size);
-  const std::size_t n =
-      ZSTD_decompressDCtx(context.get(), text->data(), size, frame.data(), frame.size());
+  const std::size_t n = ZSTD_decompress_usingDDict(context.get(), text->data(), size, frame.data(),
+                                                   frame.size(), dictionary);
   return !ZSTD_isError(n) && n == size;
 }
 

@@ -15,8 +15,8 @@
 //
 // where <crc> is the CRC-32 (hex) of everything before "end", so that it
 // covers what is stored. A file of <size> bytes is stored as one zstd frame
-// when that is smaller (<stored> < <size>), else as it is (<stored> ==
-// <size>). Records of xch-sweep before compression lack the "zstd" of the
+// compressed against RecordDictionary() (sweep/run/dictionary.h) when that
+// is smaller (<stored> < <size>), else as it is (<stored> == <size>). Records of xch-sweep before compression lack the "zstd" of the
 // header and list "<size> <name>", their files stored as they are; both are
 // read. Its index line
 //
