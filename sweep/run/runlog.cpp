@@ -72,8 +72,16 @@ std::string Compress(const std::string& text) {
       CompressionDictionary(text.size() < kLargeFile ? kSmallLevel : kLargeLevel);
   if (context == nullptr || dictionary == nullptr || text.empty()) return text;
   std::string frame(ZSTD_compressBound(text.size()), '\0');
-  const std::size_t n = ZSTD_compress_usingCDict(context.get(), frame.data(), frame.size(),
-                                                 text.data(), text.size(), dictionary);
+  // The frame carries a checksum of its text: the record's CRC covers what
+  // is stored, this that it decompresses to what was written, with this
+  // very dictionary.
+  ZSTD_CCtx_reset(context.get(), ZSTD_reset_session_and_parameters);
+  if (ZSTD_isError(ZSTD_CCtx_refCDict(context.get(), dictionary)) ||
+      ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1))) {
+    return text;
+  }
+  const std::size_t n =
+      ZSTD_compress2(context.get(), frame.data(), frame.size(), text.data(), text.size());
   if (ZSTD_isError(n) || n >= text.size()) return text;
   frame.resize(n);
   return frame;
