@@ -72,9 +72,9 @@ int Plan(const std::string& studyFile, const std::string& dir) {
   return 0;
 }
 
-int Collect(const std::string& dir, bool partial) {
+int Collect(const std::string& dir, const CollectOptions& options) {
   std::string note;
-  std::string error = CollectStudy(dir, partial, &note);
+  std::string error = CollectStudy(dir, options, &note);
   if (error.empty()) {
     // One line per note: what was collected, then each table left out.
     for (std::size_t at = 0, end = 0; at <= note.size(); at = end + 1) {
@@ -139,12 +139,21 @@ int main(int argc, char** argv) {
   show->add_option("RUN", showRun, "The run's number")->required();
   show->add_option("FILE", showFile, "done, version.txt, report.txt, stderr.txt or a data file");
 
-  bool partial = false;
+  CollectOptions collecting;
+  std::string generations;
   CLI::App* collect = app.add_subcommand(
       "collect",
       "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv and families.csv");
   collect->add_option("DIR", dir, "The study directory")->required();
-  collect->add_flag("--partial", partial, "Collect the runs done so far, although some are not");
+  collect->add_flag("--partial", collecting.partial,
+                    "Collect the runs done so far, although some are not");
+  collect->add_option("-j,--jobs", collecting.jobs,
+                      "Threads that read the records (default: the number of CPUs)")
+      ->type_name("N");
+  collect->add_option("--generations", generations,
+                      "Only these generations in results.csv, summary.csv and measures.csv: "
+                      "a list of G, last and every K (default: every generation)")
+      ->type_name("LIST");
 
   CLI::App* plot = app.add_subcommand(
       "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
@@ -208,7 +217,18 @@ int main(int argc, char** argv) {
   }
   if (*status) return ShowStatus(dir);
   if (*show) return ShowRun(dir, showRun, showFile);
-  if (*collect) return Collect(dir, partial);
+  if (*collect) {
+    if (collect->count("--jobs") > 0 && collecting.jobs < 1) {
+      return Usage("-j " + std::to_string(collecting.jobs) + ": expected at least 1");
+    }
+    if (collect->count("--generations") > 0) {
+      if (std::string error = GenerationFilter::Parse(generations, &collecting.generations);
+          !error.empty()) {
+        return Usage(error);
+      }
+    }
+    return Collect(dir, collecting);
+  }
   if (*analyze) {
     // Generations count from 1; -1 stands for the last one only inside.
     if (analyze->count("--generation") > 0 && analysis.generation < 1) {

@@ -1,7 +1,11 @@
 #include "sweep/results/collect.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "sweep/results/census.h"
@@ -12,6 +16,7 @@
 #include "sweep/study/plan.h"
 #include "sweep/results/runfiles.h"
 #include "sweep/results/stats.h"
+#include "sweep/run/pool.h"
 #include "sweep/run/status.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +59,41 @@ std::string Prefix(const std::vector<std::string>& fields) {
   return line;
 }
 
+// The tables of collect, in the order of kTableNames: results.csv, then
+// the tables of rows per point.
+enum Table { kResults, kSummary, kStrategies, kMeasures, kFamilies, kTables };
+const char* const kTableNames[kTables] = {"results.csv", "summary.csv", "strategies.csv",
+                                          "measures.csv", "families.csv"};
+
+// A run of consecutive points, whose runs one thread collects into tables
+// of its own: their rows of every table, written in plan order as blocks
+// end, so that nothing is kept of a point once its block is written.
+struct Block {
+  std::size_t begin = 0, end = 0;  // into plan.runs
+  int firstPoint = 0, points = 0;
+  std::string rows[kTables];
+  std::string error;            // the first, in plan order
+  std::vector<int> without[3];  // per collected file, its runs without it
+  bool done = false;
+};
+
+// A block ends at the first point boundary after this many runs: enough to
+// make handing it out cheap, few enough that the blocks waiting to be
+// written in order hold little text.
+constexpr std::size_t kBlockRuns = 16;
+
+// The points' summaries of one block while its thread collects it; point
+// numbers within the block, from 1.
+struct BlockSums {
+  explicit BlockSums(int points)
+      : cells(static_cast<std::size_t>(points)), census(points), measures(points), families(points) {}
+
+  std::vector<PointCells> cells;
+  StrategyCensus census;
+  MeasureTable measures;
+  FamilyCensus families;
+};
+
 class Collector {
  public:
   // The collected files beyond the metrics, each with the tables it feeds.
@@ -63,119 +103,230 @@ class Collector {
     const char* what;    // "runs done before xch-sweep recorded <what>"
     const char* tables;  // what a run without the file is left out of
     const char* unrecorded;  // what is left out when the study does not record it
-    std::string (Collector::*add)(const CsvTable&, const std::string&, int);
+    std::string (*add)(BlockSums*, const CsvTable&, const std::string&, int, const GenerationFilter&);
   };
   static const CollectedFile kCollectedFiles[3];
 
-  Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan)
-      : _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
-        _census(plan.points), _measures(plan.points), _families(plan.points),
-        _results(dir / "results.csv") {}
+  Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan,
+            const std::vector<RunState>& states, const GenerationFilter& generations)
+      : _dir(dir), _records(records), _plan(plan), _states(states), _generations(generations),
+        _keys(PointKeys()) {
+    const Recording& recorded = plan.recording;
+    const bool written[kTables] = {true, true, recorded.Has("strategies"),
+                                   recorded.Has("network_metrics") || recorded.Has("traits"),
+                                   recorded.Has("traits")};
+    for (int t = 0; t < kTables; ++t) {
+      if (written[t]) _tables[t] = std::make_unique<AtomicFile>(dir / kTableNames[t]);
+    }
+  }
 
-  // Adds one run's metrics to results.csv and to its point's cells, and its
-  // other data files to the census, the measures and the families; a run
-  // without one of those files is only noted.
-  std::string Add(const PlannedRun& run) {
-    if (std::string error = AddMetrics(run); !error.empty()) return error;
+  // Collects every done run with jobs threads, each block of points by one
+  // of them, the blocks' rows written in plan order as they end. The tables
+  // are the same whatever jobs is: a point's runs are added in plan order by
+  // one thread, and its rows written in order. An error is the first in
+  // plan order, as on one thread. Returns "" or it.
+  std::string AddAll(int jobs) {
+    if (std::string error = WriteHeaders(); !error.empty()) return error;
+    std::vector<Block> blocks = Blocks();
+    const std::size_t window = 4 * static_cast<std::size_t>(jobs);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, written = 0;
+    bool stop = false;
+    auto work = [&] {
+      RunFiles files(_records);
+      std::unique_lock lock(mutex);
+      for (;;) {
+        changed.wait(lock, [&] { return stop || next == blocks.size() || next < written + window; });
+        if (stop || next == blocks.size()) return;
+        Block& block = blocks[next++];
+        lock.unlock();
+        Collect(&block, files);
+        lock.lock();
+        block.done = true;
+        changed.notify_all();
+      }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
+    std::string error;
+    for (Block& block : blocks) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return block.done; });
+      lock.unlock();
+      error = block.error;
+      if (error.empty()) Write(block);
+      block = Block();
+      lock.lock();
+      ++written;
+      stop = !error.empty();
+      changed.notify_all();
+      if (stop) break;
+    }
+    for (std::thread& thread : threads) thread.join();
+    return error;
+  }
+
+  // Per entry of kCollectedFiles, the runs added without that file.
+  const std::vector<int>& Without(std::size_t file) const { return _without[file]; }
+
+  // Puts the tables into place: all of them complete and synced before the
+  // first is renamed, so that a full disk leaves every table as it was.
+  std::string Finish() {
+    for (auto& table : _tables) {
+      if (table == nullptr) continue;
+      if (std::string error = table->Close(); !error.empty()) return error;
+    }
+    for (int t : {kSummary, kStrategies, kMeasures, kFamilies, kResults}) {
+      if (_tables[t] == nullptr) continue;
+      if (std::string error = _tables[t]->Commit(); !error.empty()) return error;
+    }
+    return "";
+  }
+
+  // The names of the tables written, "DIR/results.csv, ... and DIR/families.csv".
+  std::string Written() const {
+    std::vector<std::string> names;
+    for (int t = 0; t < kTables; ++t) {
+      if (_tables[t] != nullptr) names.push_back((_dir / kTableNames[t]).string());
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return list;
+  }
+
+ private:
+  bool IsDone(const PlannedRun& run) const {
+    return _states[static_cast<std::size_t>(run.run - 1)] == RunState::kDone;
+  }
+
+  // The headers of the tables. results.csv's columns after the plan's are
+  // those of the first done run's metrics, which every other run's must
+  // equal.
+  std::string WriteHeaders() {
+    for (const PlannedRun& run : _plan.runs) {
+      if (!IsDone(run)) continue;
+      const RunFiles files(_records);
+      CsvTable metrics;
+      if (std::string error = files.ReadTable(run.run, "metrics.csv", &metrics); !error.empty()) {
+        return error;
+      }
+      for (const char* name : kNeeded) {
+        if (metrics.Column(name) == std::string::npos) {
+          return files.Where(run.run, "metrics.csv") + ":1: no column " + name;
+        }
+      }
+      _header = metrics.header;
+      break;
+    }
+    const char* const columns[kTables] = {"", kSummaryColumns, kCensusColumns, kMeasureColumns,
+                                          kFamilyColumns};
+    _tables[kResults]->Write(Header(_plan, _header));
+    for (int t = kSummary; t < kTables; ++t) {
+      if (_tables[t] != nullptr) _tables[t]->Write(HeaderLine(columns[t]));
+    }
+    return "";
+  }
+
+  std::vector<Block> Blocks() const {
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < _plan.runs.size(); ++i) {
+      const int point = _plan.runs[i].point;
+      const bool boundary = i == 0 || point != _plan.runs[i - 1].point;
+      if (blocks.empty() || (boundary && blocks.back().end - blocks.back().begin >= kBlockRuns)) {
+        Block& block = blocks.emplace_back();
+        block.begin = i;
+        block.firstPoint = point;
+      }
+      blocks.back().end = i + 1;
+      blocks.back().points = point - blocks.back().firstPoint + 1;
+    }
+    return blocks;
+  }
+
+  void Write(Block& block) {
+    for (int t = 0; t < kTables; ++t) {
+      if (_tables[t] != nullptr) _tables[t]->Write(block.rows[t]);
+    }
+    for (std::size_t f = 0; f < 3; ++f) {
+      _without[f].insert(_without[f].end(), block.without[f].begin(), block.without[f].end());
+    }
+  }
+
+  // Adds the block's done runs, in plan order, up to the first error, then
+  // writes its points' rows.
+  void Collect(Block* block, const RunFiles& files) {
+    BlockSums sums(block->points);
+    for (std::size_t i = block->begin; i < block->end && block->error.empty(); ++i) {
+      const PlannedRun& run = _plan.runs[i];
+      if (IsDone(run)) block->error = Add(run, run.point - block->firstPoint + 1, files, &sums, block);
+    }
+    if (!block->error.empty()) return;
+    for (int p = 1; p <= block->points; ++p) {
+      const std::string& key = _keys[static_cast<std::size_t>(block->firstPoint + p - 2)];
+      for (const Cell& cell : sums.cells[static_cast<std::size_t>(p - 1)].cells) {
+        block->rows[kSummary] += key + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
+                                 SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) + "\n";
+      }
+      if (_tables[kStrategies] != nullptr) block->rows[kStrategies] += sums.census.Rows(p, key);
+      if (_tables[kMeasures] != nullptr) block->rows[kMeasures] += sums.measures.Rows(p, key);
+      if (_tables[kFamilies] != nullptr) block->rows[kFamilies] += sums.families.Rows(p, key);
+    }
+  }
+
+  // Adds one run's metrics to the block's rows of results.csv and to its
+  // point's cells, and its other recorded data files to the census, the
+  // measures and the families; a run without one of those files is only
+  // noted. point is the run's within the block.
+  std::string Add(const PlannedRun& run, int point, const RunFiles& files, BlockSums* sums, Block* block) {
+    if (std::string error = AddMetrics(run, files, &sums->cells[static_cast<std::size_t>(point - 1)],
+                                       &block->rows[kResults]);
+        !error.empty()) {
+      return error;
+    }
     for (const CollectedFile& collected : kCollectedFiles) {
       if (!_plan.recording.Has(collected.key)) continue;
-      if (!_files.Has(run.run, collected.name)) {
-        _without[&collected - kCollectedFiles].push_back(run.run);
+      if (!files.Has(run.run, collected.name)) {
+        block->without[&collected - kCollectedFiles].push_back(run.run);
         continue;
       }
       CsvTable table;
-      if (std::string error = _files.ReadTable(run.run, collected.name, &table); !error.empty()) {
+      if (std::string error = files.ReadTable(run.run, collected.name, &table); !error.empty()) {
         return error;
       }
-      const std::string file = _files.Where(run.run, collected.name);
-      if (std::string error = (this->*collected.add)(table, file, run.point); !error.empty()) {
+      const std::string file = files.Where(run.run, collected.name);
+      if (std::string error = collected.add(sums, table, file, point, _generations); !error.empty()) {
         return error;
       }
     }
     return "";
   }
 
-  // Per entry of kCollectedFiles, the runs added without that file.
-  const std::vector<int>& Without(std::size_t file) const { return _without[file]; }
-
-  // Writes the tables through temporary files, all of them complete and
-  // synced before the first is renamed into place, so that a full disk
-  // leaves every table as it was.
-  std::string Finish() {
-    if (_header.empty()) _results.Write(Header(_plan, {}));
-    const Recording& recorded = _plan.recording;
-    std::vector<std::unique_ptr<AtomicFile>> tables;
-    auto table = [&](const char* name, const std::string& text) {
-      tables.push_back(std::make_unique<AtomicFile>(_dir / name));
-      tables.back()->Write(text);
-    };
-    table("summary.csv", SummaryText());
-    if (recorded.Has("strategies")) {
-      table("strategies.csv", PointRows(kCensusColumns, [&](int p, const std::string& key) {
-              return _census.Rows(p, key);
-            }));
-    }
-    if (recorded.Has("network_metrics") || recorded.Has("traits")) {
-      table("measures.csv", PointRows(kMeasureColumns, [&](int p, const std::string& key) {
-              return _measures.Rows(p, key);
-            }));
-    }
-    if (recorded.Has("traits")) {
-      table("families.csv", PointRows(kFamilyColumns, [&](int p, const std::string& key) {
-              return _families.Rows(p, key);
-            }));
-    }
-    if (std::string error = _results.Close(); !error.empty()) return error;
-    for (auto& file : tables) {
-      if (std::string error = file->Close(); !error.empty()) return error;
-    }
-    for (auto& file : tables) {
-      if (std::string error = file->Commit(); !error.empty()) return error;
-    }
-    return _results.Commit();
-  }
-
-  // The names of the tables written, "DIR/results.csv, ... and DIR/families.csv".
-  std::string Written() const {
-    std::vector<std::string> names = {"results.csv", "summary.csv"};
-    if (_plan.recording.Has("strategies")) names.push_back("strategies.csv");
-    if (_plan.recording.Has("network_metrics") || _plan.recording.Has("traits")) {
-      names.push_back("measures.csv");
-    }
-    if (_plan.recording.Has("traits")) names.push_back("families.csv");
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + (_dir / names[i]).string();
-    }
-    return list;
-  }
-
- private:
-  std::string AddMetrics(const PlannedRun& run) {
-    const std::string file = _files.Where(run.run, "metrics.csv");
+  std::string AddMetrics(const PlannedRun& run, const RunFiles& files, PointCells* point,
+                         std::string* results) const {
+    const std::string file = files.Where(run.run, "metrics.csv");
     CsvTable metrics;
-    if (std::string error = _files.ReadTable(run.run, "metrics.csv", &metrics); !error.empty()) {
+    if (std::string error = files.ReadTable(run.run, "metrics.csv", &metrics); !error.empty()) {
       return error;
     }
-    if (_header.empty()) {
-      for (const char* name : kNeeded) {
-        if (metrics.Column(name) == std::string::npos) {
-          return file + ":1: no column " + name;
-        }
-      }
-      _header = metrics.header;
-      _results.Write(Header(_plan, _header));
-    } else if (metrics.header != _header) {
+    if (metrics.header != _header) {
       return file + ":1: its columns differ from those of the other runs' metrics files";
     }
     std::vector<std::string> key = {std::to_string(run.run), std::to_string(run.point)};
     key.insert(key.end(), run.values.begin(), run.values.end());
     key.push_back(run.seed);
     const std::string prefix = Prefix(key);
-    PointCells& point = _points[static_cast<std::size_t>(run.point - 1)];
     const std::size_t gen = metrics.Column("generation"), kind = metrics.Column("kind"),
                       score = metrics.Column("avg_score"), moves = metrics.Column("moves"),
                       coops = metrics.Column("cooperations");
+    long long last = 0, generation = 0;
+    if (!_generations.KeepsAll()) {
+      for (const std::vector<std::string>& row : metrics.rows) {
+        if (ParseNumber(row[gen], &generation)) last = std::max(last, generation);
+      }
+    }
     for (std::size_t r = 0; r < metrics.rows.size(); ++r) {
       const std::vector<std::string>& row = metrics.rows[r];
       double avg = 0, moveCount = 0, coopCount = 0;
@@ -183,10 +334,14 @@ class Collector {
           !ParseNumber(row[coops], &coopCount)) {
         return file + ":" + std::to_string(r + 2) + ": avg_score, moves or cooperations is no number";
       }
-      _results.Write(prefix);
-      _results.Write(metrics.lines[r]);
-      _results.Write("\n");
-      Cell& cell = point.At(row[gen], row[kind]);
+      if (!_generations.KeepsAll() &&
+          (!ParseNumber(row[gen], &generation) || !_generations.Keeps(generation, last))) {
+        continue;
+      }
+      *results += prefix;
+      *results += metrics.lines[r];
+      *results += '\n';
+      Cell& cell = point->At(row[gen], row[kind]);
       cell.scores.push_back(avg);
       if (moveCount > 0) cell.coopRates.push_back(coopCount / moveCount);
     }
@@ -195,7 +350,7 @@ class Collector {
 
   // The grid values of each point, from its first run in the plan.
   std::vector<std::string> PointKeys() const {
-    std::vector<std::string> keys(_points.size());
+    std::vector<std::string> keys(static_cast<std::size_t>(_plan.points));
     for (const PlannedRun& run : _plan.runs) {
       std::string& key = keys[static_cast<std::size_t>(run.point - 1)];
       if (!key.empty()) continue;
@@ -213,47 +368,30 @@ class Collector {
     return Prefix(header) + columns + "\n";
   }
 
-  std::string SummaryText() const {
-    std::string summary = HeaderLine(kSummaryColumns);
-    const std::vector<std::string> keys = PointKeys();
-    for (std::size_t p = 0; p < _points.size(); ++p) {
-      for (const Cell& cell : _points[p].cells) {
-        summary += keys[p] + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
-                   SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) + "\n";
-      }
+  static std::string AddStrategies(BlockSums* sums, const CsvTable& table, const std::string& file,
+                                   int point, const GenerationFilter&) {
+    return sums->census.Add(table, file, point);
+  }
+  static std::string AddNetwork(BlockSums* sums, const CsvTable& table, const std::string& file,
+                                int point, const GenerationFilter& generations) {
+    return sums->measures.AddNetwork(table, file, point, generations);
+  }
+  static std::string AddTraits(BlockSums* sums, const CsvTable& table, const std::string& file,
+                               int point, const GenerationFilter& generations) {
+    if (std::string error = sums->measures.AddTraits(table, file, point, generations); !error.empty()) {
+      return error;
     }
-    return summary;
-  }
-
-  // A table of rows per point: its header, then each point's rows.
-  template <typename RowsOf>
-  std::string PointRows(const char* columns, RowsOf rows) const {
-    std::string text = HeaderLine(columns);
-    const std::vector<std::string> keys = PointKeys();
-    for (std::size_t p = 0; p < _points.size(); ++p) text += rows(static_cast<int>(p + 1), keys[p]);
-    return text;
-  }
-
-  std::string AddStrategies(const CsvTable& table, const std::string& file, int point) {
-    return _census.Add(table, file, point);
-  }
-  std::string AddNetwork(const CsvTable& table, const std::string& file, int point) {
-    return _measures.AddNetwork(table, file, point);
-  }
-  std::string AddTraits(const CsvTable& table, const std::string& file, int point) {
-    if (std::string error = _measures.AddTraits(table, file, point); !error.empty()) return error;
-    return _families.Add(table, file, point);
+    return sums->families.Add(table, file, point);
   }
 
   const fs::path& _dir;
-  RunFiles _files;
+  const StudyRecords& _records;
   const StudyPlan& _plan;
-  std::vector<PointCells> _points;
-  StrategyCensus _census;
-  MeasureTable _measures;
-  FamilyCensus _families;
+  const std::vector<RunState>& _states;
+  const GenerationFilter& _generations;
+  const std::vector<std::string> _keys;  // per point, its prefix of the tables' rows
+  std::unique_ptr<AtomicFile> _tables[kTables];  // null: not written
   std::vector<int> _without[3];
-  AtomicFile _results;
   std::vector<std::string> _header;
 };
 
@@ -275,7 +413,8 @@ std::string RunList(const std::vector<int>& runs) {
 
 }  // namespace
 
-std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
+std::string CollectStudy(const fs::path& dir, const CollectOptions& options, std::string* note) {
+  const bool partial = options.partial;
   StudyPlan plan;
   if (std::string error = LoadPlan(dir, &plan); !error.empty()) return error;
   StudyRecords records(dir, static_cast<int>(plan.runs.size()));
@@ -288,15 +427,15 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
            std::to_string(status.running) +
            " running); run them first, or collect what is done with --partial";
   }
-  Collector collector(dir, records, plan);
+  Collector collector(dir, records, plan, status.states, options.generations);
   std::vector<int> failed, left;
   for (const PlannedRun& run : plan.runs) {
     const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];
     if (state == RunState::kFailed) failed.push_back(run.run);
     if (state == RunState::kPending || state == RunState::kRunning) left.push_back(run.run);
-    if (state != RunState::kDone) continue;
-    if (std::string error = collector.Add(run); !error.empty()) return error;
   }
+  const int jobs = options.jobs > 0 ? options.jobs : AvailableCpus();
+  if (std::string error = collector.AddAll(jobs); !error.empty()) return error;
   for (const auto& file : Collector::kCollectedFiles) {
     const std::vector<int>& bare = collector.Without(&file - Collector::kCollectedFiles);
     if (bare.empty() || partial) continue;

@@ -29,18 +29,31 @@
 #include <filesystem>
 #include <string>
 
+#include "sweep/results/generations.h"
+
 // The columns of summary.csv after the grid keys.
 inline constexpr const char* kSummaryColumns =
     "generation,kind,runs,avg_score_mean,avg_score_sd,avg_score_ci_low,avg_score_ci_high,"
     "coop_rate_mean,coop_rate_sd,coop_rate_ci_low,coop_rate_ci_high";
 
-// Writes the five tables of the study in dir. Refuses (writing nothing)
+struct CollectOptions {
+  bool partial = false;
+  int jobs = 0;  // threads that read and reduce the records; 0: every CPU
+  GenerationFilter generations;  // of results.csv, summary.csv and measures.csv
+};
+
+// Writes the five tables of the study in dir, reading and reducing its
+// records on options.jobs threads: the tables are the same bytes whatever
+// their number. Memory holds the points' summaries (every run's figures of
+// each kept generation) and the text of a few blocks of runs per thread,
+// not the runs' texts. Refuses (writing nothing)
 // while runs are pending or running, or while done runs lack their
 // strategies.csv, network-metrics.csv or traits.csv (runs done by an
-// xch-sweep that did not yet record them), unless partial. Failed runs, and
+// xch-sweep that did not yet record them), unless options.partial. Failed runs, and
 // with partial the runs not done, are left out and counted in *note, a line
 // for the user; with partial, a run without strategies.csv is left out of
 // strategies.csv only, one without network-metrics.csv out of the network
 // rows of measures.csv, one without traits.csv out of the trait rows and of
 // families.csv. Returns "" or one error line.
-std::string CollectStudy(const std::filesystem::path& dir, bool partial, std::string* note);
+std::string CollectStudy(const std::filesystem::path& dir, const CollectOptions& options,
+                         std::string* note);

@@ -82,7 +82,9 @@ class CollectTest : public ::testing::TestWithParam<Layout> {
       }
     }
     EXPECT_EQ(LayoutOf(_dir), GetParam());
-    return CollectStudy(_dir, partial, &_note);
+    CollectOptions options;
+    options.partial = partial;
+    return CollectStudy(_dir, options, &_note);
   }
 
   // The run's file as collect names it.

@@ -1,5 +1,6 @@
 #include "sweep/results/measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sweep/results/stats.h"
@@ -43,6 +44,17 @@ class RowReader {
 
   std::string Where(std::size_t row) const { return _file + ":" + std::to_string(row + 2) + ": "; }
 
+  // The largest generation the table lists (rows that give none ignored:
+  // they fail where they stand).
+  long long LastGeneration() const {
+    long long last = 0, generation = 0;
+    const std::size_t column = _table.Column("generation");
+    for (const std::vector<std::string>& row : _table.rows) {
+      if (column < row.size() && ParseNumber(row[column], &generation)) last = std::max(last, generation);
+    }
+    return last;
+  }
+
   std::string Generation(std::size_t row, long long* generation) const {
     const std::string& text = _table.rows[row][_table.Column("generation")];
     if (!ParseNumber(text, generation) || *generation < 1) {
@@ -71,11 +83,14 @@ class RowReader {
 
 MeasureTable::MeasureTable(int points) : _points(static_cast<std::size_t>(points)) {}
 
-std::string MeasureTable::AddNetwork(const CsvTable& table, const std::string& file, int point) {
+std::string MeasureTable::AddNetwork(const CsvTable& table, const std::string& file, int point,
+                                     const GenerationFilter& generations) {
   RowReader reader(table, file);
   std::vector<std::size_t> columns;
   if (std::string error = reader.Columns(0, kFirstTrait, &columns); !error.empty()) return error;
+  const long long last = generations.KeepsAll() ? 0 : reader.LastGeneration();
   std::map<Key, Cell>& cells = _points[static_cast<std::size_t>(point - 1)];
+  Cell unkept;  // takes the values of the generations not kept
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     long long generation = 0;
     if (std::string error = reader.Generation(r, &generation); !error.empty()) return error;
@@ -85,7 +100,7 @@ std::string MeasureTable::AddNetwork(const CsvTable& table, const std::string& f
       return reader.Where(r) + "kind \"" + kind +
              "\" is not PureBuyer, PureSeller, BuyerSeller or all";
     }
-    Cell& cell = cells[{generation, k}];
+    Cell& cell = generations.Keeps(generation, last) ? cells[{generation, k}] : unkept;
     cell.network = true;
     for (std::size_t m = 0; m < kFirstTrait; ++m) {
       double value = 0;
@@ -99,12 +114,14 @@ std::string MeasureTable::AddNetwork(const CsvTable& table, const std::string& f
   return "";
 }
 
-std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& file, int point) {
+std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& file, int point,
+                                    const GenerationFilter& generations) {
   RowReader reader(table, file);
   std::vector<std::size_t> columns;
   if (std::string error = reader.Columns(kFirstTrait, kMeasures, &columns); !error.empty()) {
     return error;
   }
+  const long long last = generations.KeepsAll() ? 0 : reader.LastGeneration();
   // This run's sums and counts per generation, kind and trait measure.
   struct Sums {
     std::array<double, kMeasures - kFirstTrait> sum{};
@@ -134,6 +151,7 @@ std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& fi
   }
   std::map<Key, Cell>& cells = _points[static_cast<std::size_t>(point - 1)];
   for (const auto& [key, sums] : run) {
+    if (!generations.Keeps(key.first, last)) continue;
     Cell& cell = cells[key];
     cell.traits = true;
     for (std::size_t t = 0; t < sums.sum.size(); ++t) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "sweep/io/csvtable.h"
+#include "sweep/results/generations.h"
 
 // The columns of measures.csv after the grid keys.
 inline constexpr const char* kMeasureColumns =
@@ -39,15 +40,19 @@ class MeasureTable {
  public:
   explicit MeasureTable(int points);
 
-  // Adds one run's network-metrics.csv (table, named file in errors) to its
-  // point (1-based). Returns "" or one line naming the file and line: a
-  // missing column, a generation that is no whole number from 1, a kind
-  // that is none, a field that is neither empty nor a number.
-  std::string AddNetwork(const CsvTable& table, const std::string& file, int point);
+  // Adds the generations that generations keeps of one run's
+  // network-metrics.csv (table, named file in errors) to its point
+  // (1-based). Returns "" or one line naming the file and line: a missing
+  // column, a generation that is no whole number from 1, a kind that is
+  // none, a field that is neither empty nor a number (every row checked,
+  // whatever is kept). Calls for different points may run at once.
+  std::string AddNetwork(const CsvTable& table, const std::string& file, int point,
+                         const GenerationFilter& generations = {});
 
   // Adds one run's traits.csv the same way; the same errors, and a kind
   // that is no kind of trader (all has no traits).
-  std::string AddTraits(const CsvTable& table, const std::string& file, int point);
+  std::string AddTraits(const CsvTable& table, const std::string& file, int point,
+                        const GenerationFilter& generations = {});
 
   // The point's rows, each behind prefix (its point and grid values, ending
   // in a comma).

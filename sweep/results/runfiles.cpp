@@ -5,11 +5,11 @@ std::string RunFiles::Where(int run, std::string_view name) const {
 }
 
 bool RunFiles::Has(int run, std::string_view name) const {
-  return _records.HasFile(run, std::string(name));
+  return _records.HasFile(run, std::string(name), &_cache);
 }
 
 std::string RunFiles::Read(int run, std::string_view name, std::string* text) const {
-  return _records.ReadFile(run, std::string(name), text);
+  return _records.ReadFile(run, std::string(name), text, &_cache);
 }
 
 std::string RunFiles::ReadTable(int run, std::string_view name, CsvTable* table) const {

@@ -11,9 +11,12 @@
 #include "sweep/io/csvtable.h"
 #include "sweep/run/records.h"
 
+// Each RunFiles keeps the record it read last: readers on several threads
+// (collect's) use one each.
 class RunFiles {
  public:
-  // REQUIRES: records loaded, and outlives this.
+  // REQUIRES: records loaded, not loaded again while this reads, and
+  // outlives this.
   explicit RunFiles(const StudyRecords& records) : _records(records) {}
 
   // The file as messages name it (StudyRecords::Where); a message about one
@@ -32,4 +35,5 @@ class RunFiles {
 
  private:
   const StudyRecords& _records;
+  mutable RecordCache _cache;
 };

@@ -8,6 +8,23 @@
 #include "foundation/evocore.h"
 #include "sweep/io/csvtable.h"
 
+namespace {
+
+// Student's t quantile for a two-sided 95 % interval of n values, kept per
+// n: a study's cells have the same few sizes, and computing it is most of
+// the cost of a summary.
+double TQuantile(std::size_t n) {
+  thread_local std::vector<double> known;
+  if (n >= known.size()) known.resize(n + 1, 0.0);
+  if (known[n] == 0.0) {
+    const boost::math::students_t t(static_cast<double>(n - 1));
+    known[n] = boost::math::quantile(boost::math::complement(t, 0.025));
+  }
+  return known[n];
+}
+
+}  // namespace
+
 SampleSummary Summarize(const std::vector<double>& values) {
   EVO_ASSERT(!values.empty());
   SampleSummary s;
@@ -21,9 +38,7 @@ SampleSummary Summarize(const std::vector<double>& values) {
   double squares = 0;
   for (double v : values) squares += (v - s.mean) * (v - s.mean);
   s.sd = std::sqrt(squares / static_cast<double>(s.n - 1));
-  const boost::math::students_t t(static_cast<double>(s.n - 1));
-  const double half = boost::math::quantile(boost::math::complement(t, 0.025)) * s.sd /
-                      std::sqrt(static_cast<double>(s.n));
+  const double half = TQuantile(s.n) * s.sd / std::sqrt(static_cast<double>(s.n));
   s.ciLow = s.mean - half;
   s.ciHigh = s.mean + half;
   return s;
