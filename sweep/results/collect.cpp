@@ -156,7 +156,10 @@ class Collector {
       lock.unlock();
       error = block.error;
       if (error.empty()) Write(block);
-      block = Block();
+      // Swapped out, not assigned: assigning an empty string keeps the
+      // capacity, and every block's rows would stay in memory.
+      for (std::string& rows : block.rows) std::string().swap(rows);
+      for (std::vector<int>& runs : block.without) std::vector<int>().swap(runs);
       lock.lock();
       ++written;
       stop = !error.empty();
