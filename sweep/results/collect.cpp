@@ -128,23 +128,26 @@ class Collector {
   std::string AddAll(int jobs) {
     if (std::string error = WriteHeaders(); !error.empty()) return error;
     std::vector<Block> blocks = Blocks();
-    const std::size_t window = 4 * static_cast<std::size_t>(jobs);
+    // How far the threads may run ahead of the oldest block not yet
+    // written: far enough that one thread held up (by the machine's other
+    // work) does not soon stop the others.
+    const std::size_t window = 16 * static_cast<std::size_t>(jobs);
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable room, finished;  // the threads wait for room, this thread for a block
     std::size_t next = 0, written = 0;
     bool stop = false;
     auto work = [&] {
       RunFiles files(_records);
       std::unique_lock lock(mutex);
       for (;;) {
-        changed.wait(lock, [&] { return stop || next == blocks.size() || next < written + window; });
+        room.wait(lock, [&] { return stop || next == blocks.size() || next < written + window; });
         if (stop || next == blocks.size()) return;
         Block& block = blocks[next++];
         lock.unlock();
         Collect(&block, files);
         lock.lock();
         block.done = true;
-        changed.notify_all();
+        finished.notify_one();
       }
     };
     std::vector<std::thread> threads;
@@ -152,7 +155,7 @@ class Collector {
     std::string error;
     for (Block& block : blocks) {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return block.done; });
+      finished.wait(lock, [&] { return block.done; });
       lock.unlock();
       error = block.error;
       if (error.empty()) Write(block);
@@ -163,8 +166,11 @@ class Collector {
       lock.lock();
       ++written;
       stop = !error.empty();
-      changed.notify_all();
-      if (stop) break;
+      if (stop) {
+        room.notify_all();
+        break;
+      }
+      room.notify_one();
     }
     for (std::thread& thread : threads) thread.join();
     return error;
