@@ -142,7 +142,7 @@ def run(params: Mapping[str, Any] = {}, record: Iterable[str] = ("metrics",),
     fails (a check that stopped it, with its exit status and diagnostic).
     """
     options = _programs.file_options()
-    record = list(dict.fromkeys(record))
+    record = list(dict.fromkeys([record] if isinstance(record, str) else record))
     unknown = [name for name in record if name not in options]
     if unknown:
         raise ValueError(f"xch records no {', '.join(unknown)}: it records "

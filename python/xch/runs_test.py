@@ -43,7 +43,7 @@ def test_a_run_gives_xchs_own_files_and_report(tmp_path: Path) -> None:
 
 
 def test_only_what_was_recorded_and_the_short_report() -> None:
-    run = xch.run({"GMax": 2}, trader_report=False)
+    run = xch.run({"GMax": 2}, record="metrics", trader_report=False)
     assert len(run.metrics) == 2 * 4
     assert "RandomSeed" not in run.keys
     with pytest.raises(AttributeError, match="traits.csv"):

@@ -25,33 +25,49 @@ class MissingTableError(FileNotFoundError):
 
 _COLLECT = "xch-sweep collect {dir}"
 _SEARCH = "xch-sweep run {dir} (a study with a [search] table)"
-# Each table: its file and the command that writes it.
-TABLES: dict[str, tuple[str, str]] = {
-    "plan": ("plan.csv", "xch-sweep plan STUDY {dir}"),
-    "design": ("design.csv", "xch-sweep plan STUDY {dir} (a study with a [sample] table)"),
-    "results": ("results.csv", _COLLECT),
-    "summary": ("summary.csv", _COLLECT),
-    "strategies": ("strategies.csv", _COLLECT),
-    "measures": ("measures.csv", _COLLECT),
-    "families": ("families.csv", _COLLECT),
-    "outcomes": ("outcomes.csv", _COLLECT),
-    "distributions": ("distributions.csv", _COLLECT),
-    "family_history": ("family-history.csv", _COLLECT),
-    "origins": ("origins.csv", _COLLECT),
-    "sensitivity": ("sensitivity.csv", "xch-sweep analyze {dir}"),
-    "search": ("search.csv", _SEARCH),
-    "pareto": ("pareto.csv", _SEARCH + " with method nsga2"),
-    "posterior": ("posterior.csv", _SEARCH + " with method abc"),
+# Each table: its file, the command that writes it, and what a row holds.
+TABLES: dict[str, tuple[str, str, str]] = {
+    "plan": ("plan.csv", "xch-sweep plan STUDY {dir}",
+             "one row per run: run, point, the keys, RandomSeed"),
+    "design": ("design.csv", "xch-sweep plan STUDY {dir} (a study with a [sample] table)",
+               "a sampled study's design, one row per point, its u_<key> values"),
+    "results": ("results.csv", _COLLECT,
+                "one row per run, generation and kind: the run's plan row, then its metrics"),
+    "summary": ("summary.csv", _COLLECT,
+                "one row per point, generation and kind: avg_score and coop_rate means, "
+                "deviations and 95 % intervals"),
+    "strategies": ("strategies.csv", _COLLECT,
+                   "the last generation's behaviours, per point, kind and behaviour"),
+    "measures": ("measures.csv", _COLLECT,
+                 "the long table of measures: one row per point, generation, kind and measure"),
+    "families": ("families.csv", _COLLECT,
+                 "the last generation's census by behaviour family, per point and kind"),
+    "outcomes": ("outcomes.csv", _COLLECT,
+                 "the share of runs in each class, per point and generation, with its interval"),
+    "distributions": ("distributions.csv", _COLLECT,
+                      "the quantiles and modes of the runs' values, per point, generation, kind "
+                      "and measure"),
+    "family_history": ("family-history.csv", _COLLECT,
+                       "the mean share of each family, per point, generation and kind"),
+    "origins": ("origins.csv", _COLLECT,
+                "where and how often each family arose, per run and kind"),
+    "sensitivity": ("sensitivity.csv", "xch-sweep analyze {dir}",
+                    "one row per key and index, then the noise rows"),
+    "search": ("search.csv", _SEARCH,
+               "every point a search evaluated, its objectives and front rank"),
+    "pareto": ("pareto.csv", _SEARCH + " with method nsga2", "the final front of a search"),
+    "posterior": ("posterior.csv", _SEARCH + " with method abc",
+                  "the particles of an abc search, with their weights"),
 }
 
 
 def _table(name: str) -> property:
-    file, _ = TABLES[name]
+    file, _, rows = TABLES[name]
 
     def get(self: "Study") -> pd.DataFrame:
         return self.table(name)
 
-    get.__doc__ = f"DIR/{file} as a DataFrame (read once, then cached)."
+    get.__doc__ = f"DIR/{file}, {rows} (read once, then kept)."
     return property(get)
 
 
@@ -132,7 +148,7 @@ class Study:
         """The table name (a key of xch.study.TABLES: "results", "family_history",
         ...) as a DataFrame, read once and then cached."""
         if name not in self._tables:
-            file, command = TABLES[name]
+            file, command, _ = TABLES[name]
             path = self.path / file
             if not path.is_file():
                 raise MissingTableError(

@@ -216,3 +216,19 @@ def test_a_study_of_one_point_and_an_unknown_key(tmp_path: Path) -> None:
                       "run,point,NewCount,NewRate,RandomSeed\n1,1,1,1,1\n", {})
     assert dtype_names(later.plan) == {"run": "int64", "point": "int64", "NewCount": "int64",
                                        "NewRate": "float64", "RandomSeed": "int64"}
+
+
+def test_a_sampled_design(tmp_path: Path) -> None:
+    study = xch.plan({"base": {"GMax": 10},
+                      "sample": {"method": "morris", "points": 2, "seed": 1,
+                                 "ranges": {"RefusalPayoff": {"min": -2.0, "max": 0.0},
+                                            "BuyerQuota": {"min": 1, "max": 4}}},
+                      "seeds": {"RandomSeed": [1, 2]}}, tmp_path / "study")
+    assert study.keys == ["RefusalPayoff", "BuyerQuota"]
+    assert_matches_csv(study.design, (tmp_path / "study" / "design.csv").read_text())
+    assert dtype_names(study.design) == {"point": "int64", "group": "int64", "step": "object",
+                                         "key": "object", "u_RefusalPayoff": "float64",
+                                         "u_BuyerQuota": "float64"}
+    assert_matches_csv(study.plan, (tmp_path / "study" / "plan.csv").read_text())
+    assert dtype_names(study.plan)["BuyerQuota"] == "int64"
+    assert study.status() == {"runs": 12, "pending": 12, "running": 0, "done": 0, "failed": 0}
