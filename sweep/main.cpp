@@ -19,6 +19,7 @@
 #include "sweep/results/collect.h"
 #include "sweep/study/plan.h"
 #include "sweep/plots/plot.h"
+#include "sweep/report/report.h"
 #include "sweep/run/pool.h"
 #include "sweep/run/slurm.h"
 #include "sweep/run/status.h"
@@ -90,6 +91,26 @@ int DefaultTasks(const std::string& dir) {
   return std::min<int>(10, static_cast<int>(plan.runs.size()));
 }
 
+// The chart library lies in share/xch/vega beside the binary (the build
+// tree) or above it (an install).
+int Report(const std::string& dir, const fs::path& self) {
+  StudyPlan plan;
+  if (std::string error = LoadPlan(dir, &plan); !error.empty()) return Usage(error);
+  const fs::path bin = self.parent_path();
+  const std::vector<fs::path> candidates = {bin / "share/xch/vega", bin.parent_path() / "share/xch/vega"};
+  report::ReportOptions options;
+  options.vega = report::FindVega(candidates);
+  options.version = XCH_VERSION " (git " XCH_REVISION ")";
+  if (options.vega.empty()) {
+    std::fprintf(stderr, "xch-sweep: the chart library (vega.min.js, vega-lite.min.js, vega-embed.min.js) "
+                 "is in neither %s nor %s: configure the build again with npm installed "
+                 "(./install-deps test installs it)\n",
+                 candidates[0].c_str(), candidates[1].c_str());
+    return 1;
+  }
+  return report::ReportStudy(dir, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +167,10 @@ int main(int argc, char** argv) {
       "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
   plot->add_option("DIR", dir, "The study directory")->required();
 
+  CLI::App* reportPage = app.add_subcommand(
+      "report", "Write DIR/report/index.html: the whole study on one page for a browser");
+  reportPage->add_option("DIR", dir, "The study directory")->required();
+
   AnalyzeOptions analysis;
   CLI::App* analyze = app.add_subcommand(
       "analyze", "Write DIR/sensitivity.csv: how much each key of the study moves a measure");
@@ -172,7 +197,7 @@ int main(int argc, char** argv) {
                                  [&](const CLI::App* command) { return command->get_name() == first; });
   if (argc == 1 || (!first.starts_with("-") && !known)) {
     return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
-                 ": plan, run, status, show, collect, analyze, plot or slurm (see xch-sweep --help)");
+                 ": plan, run, status, show, collect, analyze, plot, report or slurm (see xch-sweep --help)");
   }
   try {
     app.parse(argc, argv);
@@ -219,6 +244,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (*reportPage) return Report(dir, ec ? fs::absolute(argv[0]) : self);
   return WriteSlurmJob(dir, tasks > 0 ? tasks : DefaultTasks(dir), sbatchOptions,
                        ec ? fs::absolute(argv[0]) : self);
 }
