@@ -325,7 +325,7 @@ void Builder::StudySection(const StudyStatus& status) {
 
   std::ostringstream facts;
   facts << "<table class=\"facts\">";
-  facts << "<tr><th>study</th><td>" << Html(fs::absolute(_dir).lexically_normal().string())
+  facts << "<tr><th>study</th><td>" << Html(_dir.string())
         << " (" << kind << ")</td></tr>";
   facts << "<tr><th>points</th><td>" << _plan.points << "</td></tr>";
   for (std::size_t k = 0; k < _plan.gridKeys.size(); ++k) {
