@@ -23,6 +23,9 @@
 #include "sweep/run/pool.h"
 #include "sweep/run/slurm.h"
 #include "sweep/run/status.h"
+#include "sweep/results/runmeasure.h"
+#include "sweep/search/replicate.h"
+#include "sweep/search/rounds.h"
 #include "sweep/study/study.h"
 #include "revision.h"
 
@@ -55,6 +58,7 @@ int Plan(const std::string& studyFile, const std::string& dir) {
   Study study;
   std::string text;
   if (std::string error = ReadStudy(studyFile, &study, &text); !error.empty()) return Usage(error);
+  if (std::string error = CheckMeasures(study, studyFile); !error.empty()) return Usage(error);
   bool unchanged = false;
   if (std::string error = WritePlan(study, text, dir, &unchanged); !error.empty()) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
@@ -66,16 +70,35 @@ int Plan(const std::string& studyFile, const std::string& dir) {
   if (unchanged) {
     std::printf("%s already holds this study: %s, nothing changed\n", dir.c_str(), runs.c_str());
   } else {
-    std::printf("%s: planned %s (%s, %s each)\n", dir.c_str(), runs.c_str(),
-                Counted(study.PointCount(), "point").c_str(),
-                Counted(static_cast<long long>(study.seeds.size()), "seed").c_str());
+    std::printf("%s: planned %s%s (%s, %s each)\n", dir.c_str(), study.InRounds() ? "round 1: " : "",
+                runs.c_str(), Counted(study.PointCount(), "point").c_str(),
+                Counted(static_cast<long long>(study.FirstSeeds()), "seed").c_str());
   }
   return 0;
 }
 
+// The seeds and reached columns of a study replicated to a precision; false
+// for any other study.
+bool PrecisionColumns(const std::string& dir, PointColumns* columns, std::string* error) {
+  Study study;
+  StudyPlan plan;
+  const std::unique_ptr<RoundMethod> method = LatestMethod(dir, &study, &plan, error);
+  if (method == nullptr || study.searched) return false;
+  columns->header = ",seeds,reached";
+  for (const PointPrecision& point : PrecisionOf(*method)) {
+    columns->fields.push_back("," + std::to_string(point.seeds) + "," + (point.reached ? "1" : "0"));
+  }
+  return true;
+}
+
 int Collect(const std::string& dir, bool partial) {
   std::string note;
-  std::string error = CollectStudy(dir, partial, &note);
+  PointColumns columns;
+  std::string error;
+  const bool precision = PrecisionColumns(dir, &columns, &error);
+  if (error.empty()) error = CollectStudy(dir, partial, &note, precision ? &columns : nullptr);
+  // A search's own tables, from what it has taken so far.
+  if (error.empty()) error = WriteRoundTables(dir);
   if (error.empty()) {
     std::fprintf(stderr, "xch-sweep: %s\n", note.c_str());
     return 0;
@@ -225,9 +248,24 @@ int main(int argc, char** argv) {
     if (!shard.empty() && !ParseShard(shard, &pool.shardIndex, &pool.shardCount)) {
       return Usage("--shard " + shard + ": expected I/K with 1 <= I <= K");
     }
+    Study study;
+    std::string text;
+    // A study file that cannot be read is RunStudy's to report.
+    if (ReadStudy(fs::path(dir) / "study.toml", &study, &text).empty() && study.InRounds()) {
+      StudyRounds rounds(dir, study);
+      return RunStudy(dir, pool, &rounds);
+    }
     return RunStudy(dir, pool);
   }
-  if (*status) return ShowStatus(dir);
+  if (*status) {
+    const int shown = ShowStatus(dir);
+    if (shown != 0) return shown;
+    if (std::string error = PrintRoundStatus(dir); !error.empty()) {
+      std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (*show) return ShowRun(dir, showRun, showFile);
   if (*collect) return Collect(dir, partial);
   if (*analyze) {

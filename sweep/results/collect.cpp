@@ -64,8 +64,9 @@ class Collector {
   };
   static const CollectedFile kCollectedFiles[3];
 
-  Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan)
-      : _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
+  Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan,
+            const PointColumns* extra)
+      : _extra(extra), _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
         _census(plan.points), _measures(plan.points), _families(plan.points),
         _results(dir / "results.csv") {}
 
@@ -185,11 +186,13 @@ class Collector {
 
   std::string SummaryText() const {
     std::string summary = HeaderLine(kSummaryColumns);
+    if (_extra != nullptr) summary.insert(summary.size() - 1, _extra->header);
     const std::vector<std::string> keys = PointKeys();
     for (std::size_t p = 0; p < _points.size(); ++p) {
       for (const Cell& cell : _points[p].cells) {
         summary += keys[p] + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
-                   SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) + "\n";
+                   SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) +
+                   (_extra != nullptr && p < _extra->fields.size() ? _extra->fields[p] : "") + "\n";
       }
     }
     return summary;
@@ -215,6 +218,7 @@ class Collector {
     return _families.Add(table, file, point);
   }
 
+  const PointColumns* _extra;
   const fs::path& _dir;
   RunFiles _files;
   const StudyPlan& _plan;
@@ -242,7 +246,7 @@ std::string RunList(const std::vector<int>& runs) {
 
 }  // namespace
 
-std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
+std::string CollectStudy(const fs::path& dir, bool partial, std::string* note, const PointColumns* extra) {
   StudyPlan plan;
   if (std::string error = LoadPlan(dir, &plan); !error.empty()) return error;
   StudyRecords records(dir, static_cast<int>(plan.runs.size()));
@@ -255,7 +259,7 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note) {
            std::to_string(status.running) +
            " running); run them first, or collect what is done with --partial";
   }
-  Collector collector(dir, records, plan);
+  Collector collector(dir, records, plan, extra);
   std::vector<int> failed, left;
   for (const PlannedRun& run : plan.runs) {
     const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];

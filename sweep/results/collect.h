@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The columns of summary.csv after the grid keys.
 inline constexpr const char* kSummaryColumns =
@@ -39,4 +40,13 @@ inline constexpr const char* kSummaryColumns =
 // strategies.csv only, one without network-metrics.csv out of the network
 // rows of measures.csv, one without traits.csv out of the trait rows and of
 // families.csv. Returns "" or one error line.
-std::string CollectStudy(const std::filesystem::path& dir, bool partial, std::string* note);
+//
+// A study in rounds may add columns to every row of a point in summary.csv:
+// extra's header (",seeds,reached") and per point its fields (",12,1"),
+// fields[p - 1] of point p.
+struct PointColumns {
+  std::string header;
+  std::vector<std::string> fields;
+};
+std::string CollectStudy(const std::filesystem::path& dir, bool partial, std::string* note,
+                         const PointColumns* extra = nullptr);

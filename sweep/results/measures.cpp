@@ -1,5 +1,6 @@
 #include "sweep/results/measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "sweep/results/stats.h"
@@ -160,4 +161,16 @@ std::string MeasureTable::Rows(int point, const std::string& prefix) const {
     }
   }
   return rows;
+}
+
+std::vector<std::string> MeasureTable::Names() { return {kNames.begin(), kNames.end()}; }
+
+const std::vector<double>* MeasureTable::Values(int point, long long generation, const std::string& kind,
+                                                const std::string& measure) const {
+  const auto m = std::find(kNames.begin(), kNames.end(), measure);
+  const int k = KindIndex(kind);
+  if (m == kNames.end() || k < 0) return nullptr;
+  const auto& cells = _points[static_cast<std::size_t>(point - 1)];
+  const auto it = cells.find({generation, k});
+  return it == cells.end() ? nullptr : &it->second.values[static_cast<std::size_t>(m - kNames.begin())];
 }

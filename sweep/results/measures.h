@@ -55,6 +55,14 @@ class MeasureTable {
 
   static constexpr std::size_t kMeasures = 16;
 
+  // The measures' names, in the order above.
+  static std::vector<std::string> Names();
+
+  // The point's values of the measure in the generation and kind, one per
+  // run that has one; null when no run of the point gives the measure there.
+  const std::vector<double>* Values(int point, long long generation, const std::string& kind,
+                                    const std::string& measure) const;
+
  private:
   // The values of one generation and kind of a point, per measure.
   struct Cell {

@@ -17,6 +17,14 @@
 //   monotone  y = exp(2 RefusalPayoff) + noise, the noise uniform in
 //             [-0.25, 0.25), hashed from RandomSeed and the keys' texts
 //             (WallflowerPayoff otherwise inert)
+//   zdt1      the two-objective test problem ZDT1 on x1 = RefusalPayoff and
+//             x2 = WallflowerPayoff in [0, 1]: avg_score f1 = x1 and
+//             cooperation rate f2 = g (1 - sqrt(x1 / g)), g = 1 + 9 x2, each
+//             with normal seed noise of sd 0.01; its front is x2 = 0,
+//             f2 = 1 - sqrt(f1)
+//   normal    y = RefusalPayoff + z, z standard normal hashed from RandomSeed
+//             and the keys' texts: one observation of a normal mean of
+//             known variance 1, or a measure of known variance
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +64,34 @@ double Hashed(const std::string& text) {
   return static_cast<double>(z >> 11) * 0x1p-53;
 }
 
-bool Output(const std::string& model, const Values& v, double* y) {
+// A standard normal value hashed from the text (Box-Muller).
+double HashedNormal(const std::string& text) {
+  const double a = 1.0 - Hashed(text + "a"), b = Hashed(text + "b");
+  return std::sqrt(-2 * std::log(a)) * std::cos(2 * 3.14159265358979323846 * b);
+}
+
+std::string NoiseText(const Values& v) {
+  std::string text;
+  for (const char* key : {"RandomSeed", "RefusalPayoff", "WallflowerPayoff"}) {
+    text += v.count(key) ? v.at(key) + ";" : ";";
+  }
+  return text;
+}
+
+// y, and the cooperation rate c (y itself but for zdt1).
+bool Output(const std::string& model, const Values& v, double* y, double* c) {
+  *c = std::nan("");
+  if (model == "zdt1") {
+    const double x1 = Key(v, "RefusalPayoff"), x2 = Key(v, "WallflowerPayoff");
+    const double g = 1 + 9 * x2;
+    *y = x1 + 0.01 * HashedNormal(NoiseText(v) + "1");
+    *c = g * (1 - std::sqrt(x1 / g)) + 0.01 * HashedNormal(NoiseText(v) + "2");
+    return true;
+  }
+  if (model == "normal") {
+    *y = Key(v, "RefusalPayoff") + HashedNormal(NoiseText(v));
+    return true;
+  }
   if (model == "ishigami") {
     const double x1 = Key(v, "RefusalPayoff"), x2 = Key(v, "WallflowerPayoff"), x3 = Key(v, "InitExpPayoff");
     *y = std::sin(x1) + 7 * std::pow(std::sin(x2), 2) + 0.1 * std::pow(x3, 4) * std::sin(x1);
@@ -114,13 +149,14 @@ int main(int argc, char** argv) {
   ReadIni(config, &values);
   for (const auto& [key, value] : set) values[key] = value;
   const char* model = std::getenv("XCH_TESTMODEL");
-  double y = 0;
-  if (model == nullptr || !Output(model, values, &y)) {
-    std::fprintf(stderr, "xch-testmodel: XCH_TESTMODEL must be ishigami, linear or monotone\n");
+  double y = 0, c = 0;
+  if (model == nullptr || !Output(model, values, &y, &c)) {
+    std::fprintf(stderr, "xch-testmodel: XCH_TESTMODEL must be ishigami, linear, monotone, zdt1 or normal\n");
     return 2;
   }
+  if (std::isnan(c)) c = y;
   char row[128], value[40];
-  std::snprintf(row, sizeof row, "1,all,%.17g,1,%.17g\n", y, y);
+  std::snprintf(row, sizeof row, "1,all,%.17g,1,%.17g\n", y, c);
   std::snprintf(value, sizeof value, ",%.17g", y);
   std::string measures;
   for (int m = 0; m < 10; ++m) measures += value;
