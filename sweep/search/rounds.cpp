@@ -1,6 +1,4 @@
-#define EVO_MODULE "ROUNDS"
 #include "sweep/search/rounds.h"
-#include "foundation/evocore.h"
 
 #include <cstdio>
 #include <limits>
@@ -9,6 +7,7 @@
 #include "sweep/io/files.h"
 #include "sweep/results/runfiles.h"
 #include "sweep/results/runmeasure.h"
+#include "sweep/search/nsga2.h"
 #include "sweep/search/replicate.h"
 
 namespace fs = std::filesystem;
@@ -64,8 +63,8 @@ bool RoundDone(const StudyRecords& records, const StudyPlan& plan, int round) {
 }  // namespace
 
 std::unique_ptr<RoundMethod> MakeRoundMethod(const Study& study, const StudyPlan& plan) {
-  EVO_ASSERT(!study.searched);
-  return MakeReplication(study, plan);
+  if (!study.searched) return MakeReplication(study, plan);
+  return MakeNsga2(study);
 }
 
 StudyRounds::StudyRounds(fs::path dir, const Study& study) : _dir(std::move(dir)), _study(study) {}
