@@ -7,6 +7,7 @@
 #include "sweep/io/files.h"
 #include "sweep/results/runfiles.h"
 #include "sweep/results/runmeasure.h"
+#include "sweep/search/abc.h"
 #include "sweep/search/nsga2.h"
 #include "sweep/search/replicate.h"
 
@@ -64,7 +65,8 @@ bool RoundDone(const StudyRecords& records, const StudyPlan& plan, int round) {
 
 std::unique_ptr<RoundMethod> MakeRoundMethod(const Study& study, const StudyPlan& plan) {
   if (!study.searched) return MakeReplication(study, plan);
-  return MakeNsga2(study);
+  if (study.search.method == SearchMethod::kNsga2) return MakeNsga2(study);
+  return MakeAbc(study);
 }
 
 StudyRounds::StudyRounds(fs::path dir, const Study& study) : _dir(std::move(dir)), _study(study) {}
