@@ -55,6 +55,10 @@ const std::vector<DataFileOption>& DataFileOptions() {
       {"--trades", "Write every payoff booked, trade by trade, to FILE (CSV)", &Options::trades},
       {"--network-metrics", "Write per-generation measures of the trade network to FILE (CSV)",
        &Options::networkMetrics},
+      {"--lineage", "Write every trader's id, parents, crossover and mutations to FILE (CSV)",
+       &Options::lineage},
+      {"--phylogeny", "Write every genome's ancestors and lifetime to FILE (CSV, ALife standard)",
+       &Options::phylogeny},
   };
   return files;
 }

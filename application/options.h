@@ -16,6 +16,8 @@ struct Options {
   std::string traits;
   std::string trades;
   std::string networkMetrics;
+  std::string lineage;
+  std::string phylogeny;
   bool traderReport = true;
 };
 
