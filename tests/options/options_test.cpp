@@ -166,6 +166,13 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--trades m.csv --network-metrics m.csv", "--trades and --network-metrics name the same file 'm.csv'"},
       {"--metrics m.csv --trades no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
       {"--metrics m.csv --network-metrics no/such/x.csv", "cannot create 'no/such/x.csv': No such file or directory"},
+      {"--lineage", "--lineage: 1 required FILE missing"},
+      {"--phylogeny=", "--phylogeny: 1 required FILE missing"},
+      {"--lineag l.csv", "unknown option '--lineag'; did you mean '--lineage'?"},
+      {"--phylogenie p.csv", "unknown option '--phylogenie'; did you mean '--phylogeny'?"},
+      {"--lineage m.csv --phylogeny m.csv", "--lineage and --phylogeny name the same file 'm.csv'"},
+      {"--traits m.csv --lineage m.csv", "--traits and --lineage name the same file 'm.csv'"},
+      {"--metrics m.csv --phylogeny no/such/p.csv", "cannot create 'no/such/p.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -186,6 +193,8 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--trades FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--network-metrics FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--lineage FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--phylogeny FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -578,13 +587,13 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
     const Result all = Run(config +
                            "--metrics m.csv --network n.csv --strategies s.csv --trades t.csv "
-                           "--network-metrics x.csv --traits tr.csv");
+                           "--network-metrics x.csv --traits tr.csv --lineage l.csv --phylogeny p.csv");
     EXPECT_EQ(Masked(all.out), Masked(plain.out));
     EXPECT_EQ(all.err, plain.err);
     EXPECT_EQ(all.status, plain.status);
     const Result brief = Run(
         "--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv --trades t2.csv "
-        "--network-metrics x2.csv --traits tr2.csv");
+        "--network-metrics x2.csv --traits tr2.csv --lineage l2.csv --phylogeny p2.csv");
     EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
     EXPECT_EQ(brief.status, plain.status);
     EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
@@ -593,6 +602,8 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     EXPECT_EQ(Read(dir / "t.csv"), Read(dir / "t2.csv"));
     EXPECT_EQ(Read(dir / "x.csv"), Read(dir / "x2.csv"));
     EXPECT_EQ(Read(dir / "tr.csv"), Read(dir / "tr2.csv"));
+    EXPECT_EQ(Read(dir / "l.csv"), Read(dir / "l2.csv"));
+    EXPECT_EQ(Read(dir / "p.csv"), Read(dir / "p2.csv"));
     ExpectLedgerAndNetworkAgree(dir, plain.out);
 
     // Score lines, generation by generation, as the report prints them.
@@ -625,11 +636,15 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     if (plain.status != 0) {
       EXPECT_EQ(metrics.size(), 1u);
       EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "l.csv")).size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "p.csv")).size(), 1u);
       continue;
     }
     const std::vector<std::string> network = Lines(Read(dir / "n.csv"));
     if (last.empty()) {  // no generation ran
       EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
+      EXPECT_EQ(Read(dir / "l.csv").substr(0, 11), "generation,");
+      EXPECT_EQ(Read(dir / "p.csv"), "id,ancestor_list,origin_time,destruction_time,kind,family\n");
       continue;
     }
     EXPECT_EQ(network.at(0),
@@ -726,7 +741,8 @@ TEST_F(XchTest, WriteErrorsFail) {
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "xch: cannot write the report: No space left on device\n");
   for (const char* option :
-       {"--metrics", "--network", "--strategies", "--traits", "--trades", "--network-metrics"}) {
+       {"--metrics", "--network", "--strategies", "--traits", "--trades", "--network-metrics", "--lineage",
+        "--phylogeny"}) {
     Result r = Run(std::string(option) + " /dev/full");
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_EQ(r.err, "xch: cannot write '/dev/full': No space left on device\n") << option;
