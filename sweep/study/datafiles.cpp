@@ -7,5 +7,6 @@ std::vector<RunDataFile> RunDataFiles(const Recording& recording) {
                                  {"network-metrics.csv", "--network-metrics"},
                                  {"traits.csv", "--traits"}};
   if (recording.trades) files.push_back({"trades.csv", "--trades"});
+  if (recording.lineage) files.push_back({"lineage.csv", "--lineage"});
   return files;
 }

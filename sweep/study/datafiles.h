@@ -5,7 +5,10 @@
 // Every run writes metrics.csv, network.csv, strategies.csv,
 // network-metrics.csv and traits.csv; trades.csv (the payoff ledger, which
 // grows with traders x cycles x generations) only when the study's
-// [record] table asks for it with `trades = true`.
+// [record] table asks for it with `trades = true`; lineage.csv (every
+// trader's id and parents, which collect follows families through) unless
+// [record] says `lineage = false`, in a grid study, and in a sampled design
+// or a search only where it says `lineage = true`.
 #pragma once
 
 #include <string>
@@ -15,6 +18,7 @@
 // study file's [record] table.
 struct Recording {
   bool trades = false;  // the payoff ledger, trades.csv
+  bool lineage = true;  // lineage.csv; the study reader sets it per kind of study
 
   bool operator==(const Recording&) const = default;
 };

@@ -24,7 +24,7 @@ struct RecordKey {
   const char* name;
   bool Recording::*flag;
 };
-const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}};
+const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}, {"lineage", &Recording::lineage}};
 
 std::string Name(const toml::key& key) { return std::string(key.str()); }
 
@@ -165,6 +165,9 @@ class StudyReader {
     if (!_seedsGiven) {
       return _at.Whole("no [seeds] table: give RandomSeed = { first = 1, count = N } or a list");
     }
+    // A grid study's collect follows families through the lineage; the many
+    // points of a sampled design or a search only want their measures.
+    if (!_lineageGiven) _study->recording.lineage = !_study->sampled && !_study->searched;
     if (_study->searched && _study->replication.on) {
       return _at.Whole("a search replicates its points by replications in [search]: give "
                        "RandomSeed = { first = F, count = N } or a list");
@@ -280,6 +283,7 @@ class StudyReader {
                                           TypeName(*node));
       }
       _study->recording.*known->flag = flag->get();
+      if (known->flag == &Recording::lineage) _lineageGiven = true;
     }
     return "";
   }
@@ -830,6 +834,7 @@ class StudyReader {
   std::map<std::string, std::pair<std::uint32_t, std::string>> _lines;
   std::uint32_t _gridLine = 0;
   bool _seedsGiven = false;
+  bool _lineageGiven = false;
 };
 
 // toml++'s description without its "Error while parsing ...: " lead, and a

@@ -10,6 +10,8 @@
 //   RandomSeed = { first = 1, count = 20 }   # or a list: [3, 17, 99]
 //   [record]               optional: data files beyond those of every run
 //   trades = true          the payoff ledger, trades.csv (default false)
+//   lineage = false        lineage.csv (default true in a grid study, false
+//                          in a sampled design)
 //
 // Instead of [grid], a sampled design (sweep/study/design.h) over ranges:
 //   [sample]
