@@ -102,7 +102,7 @@ def test_tables_are_read_again_after_clear(example_study: Path, tmp_path: Path) 
 def test_errors_name_what_is_wrong(example_study: Path, tmp_path: Path) -> None:
     study = xch.Study(example_study)
     for name, command in [("outcomes", "xch-sweep collect"), ("design", "xch-sweep plan STUDY"),
-                          ("posterior", "xch-sweep run"), ("family_history", "xch-sweep collect")]:
+                          ("posterior", "xch-sweep run")]:
         with pytest.raises(xch.MissingTableError, match=command) as error:
             getattr(study, name)
         assert xch.study.TABLES[name][0] in str(error.value)

@@ -8,6 +8,7 @@
 #include "sweep/plots/heatmap.h"
 #include "sweep/plots/input.h"
 #include "sweep/plots/measuretable.h"
+#include "sweep/plots/mullerplot.h"
 #include "sweep/plots/network.h"
 #include "sweep/plots/networkcharts.h"
 #include "sweep/plots/networkgrowth.h"
@@ -62,6 +63,7 @@ void Plot(const fs::path& dir) {
   DrawNetworkCharts(&drawing, study.plan, series);
   DrawTraitCharts(&drawing, study.plan, series);
   DrawFamilyCharts(&drawing, study.plan, families);
+  DrawMullerPlots(&drawing, study);
   DrawTraitMaps(&drawing, study);
   DrawNetworks(&drawing, study);
   DrawNetworkGrowth(&drawing, study);

@@ -6,6 +6,7 @@
 #include "sweep/results/census.h"
 #include "sweep/io/csvtable.h"
 #include "sweep/results/families.h"
+#include "sweep/results/lineages.h"
 #include "sweep/io/files.h"
 #include "sweep/results/measures.h"
 #include "sweep/study/plan.h"
@@ -68,7 +69,7 @@ class Collector {
             const PointColumns* extra)
       : _extra(extra), _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
         _census(plan.points), _measures(plan.points), _families(plan.points),
-        _results(dir / "results.csv") {}
+        _history(plan.points), _results(dir / "results.csv") {}
 
   // Adds one run's metrics to results.csv and to its point's cells, and its
   // other data files to the census, the measures and the families; a run
@@ -89,11 +90,13 @@ class Collector {
         return error;
       }
     }
-    return "";
+    return AddHistory(run);
   }
 
   // Per entry of kCollectedFiles, the runs added without that file.
   const std::vector<int>& Without(std::size_t file) const { return _without[file]; }
+  // The runs added without lineage.csv, in a study that records it.
+  const std::vector<int>& WithoutLineage() const { return _withoutLineage; }
 
   // Writes the tables through temporary files, all of them complete and
   // synced before the first is renamed into place, so that a full disk
@@ -101,7 +104,8 @@ class Collector {
   std::string Finish() {
     if (_header.empty()) _results.Write(Header(_plan, {}));
     AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv"),
-        measures(_dir / "measures.csv"), families(_dir / "families.csv");
+        measures(_dir / "measures.csv"), families(_dir / "families.csv"),
+        history(_dir / "family-history.csv"), origins(_dir / "origins.csv");
     summary.Write(SummaryText());
     strategies.Write(PointRows(kCensusColumns, [&](int p, const std::string& key) {
       return _census.Rows(p, key);
@@ -112,10 +116,16 @@ class Collector {
     families.Write(PointRows(kFamilyColumns, [&](int p, const std::string& key) {
       return _families.Rows(p, key);
     }));
-    for (AtomicFile* file : {&_results, &summary, &strategies, &measures, &families}) {
+    history.Write(PointRows(kFamilyHistoryColumns, [&](int p, const std::string& key) {
+      return _history.HistoryRows(p, key);
+    }));
+    std::vector<std::string> header = {"run", "point"};
+    header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
+    origins.Write(Prefix(header) + kOriginColumns + "\n" + _history.OriginRows());
+    for (AtomicFile* file : {&_results, &summary, &strategies, &measures, &families, &history, &origins}) {
       if (std::string error = file->Close(); !error.empty()) return error;
     }
-    for (AtomicFile* file : {&summary, &strategies, &measures, &families, &_results}) {
+    for (AtomicFile* file : {&summary, &strategies, &measures, &families, &history, &origins, &_results}) {
       if (std::string error = file->Commit(); !error.empty()) return error;
     }
     return "";
@@ -207,6 +217,41 @@ class Collector {
     return text;
   }
 
+  // The run's families through its generations, from traits.csv and, where
+  // the run has it, lineage.csv: family-history.csv, and origins.csv and the
+  // coalescence of measures.csv.
+  std::string AddHistory(const PlannedRun& run) {
+    if (!_files.Has(run.run, "traits.csv")) return "";
+    CsvTable traits, lineage;
+    if (std::string error = _files.ReadTable(run.run, "traits.csv", &traits); !error.empty()) return error;
+    const bool hasLineage = _files.Has(run.run, "lineage.csv");
+    if (hasLineage) {
+      if (std::string error = _files.ReadTable(run.run, "lineage.csv", &lineage); !error.empty()) {
+        return error;
+      }
+    } else if (_plan.recording.lineage) {
+      _withoutLineage.push_back(run.run);
+    }
+    RunHistory history;
+    if (std::string error = ReadRunHistory(traits, _files.Where(run.run, "traits.csv"),
+                                           hasLineage ? &lineage : nullptr,
+                                           _files.Where(run.run, "lineage.csv"), &history);
+        !error.empty()) {
+      return error;
+    }
+    if (hasLineage) {
+      for (int k = 0; k < 3; ++k) {
+        const RunHistory::Kind& kind = history.kinds[static_cast<std::size_t>(k)];
+        if (kind.traders.count(history.lastGeneration) == 0) continue;
+        _measures.AddCoalescence(run.point, history.lastGeneration, k, kind.coalescence);
+      }
+    }
+    std::vector<std::string> key = {std::to_string(run.run), std::to_string(run.point)};
+    key.insert(key.end(), run.values.begin(), run.values.end());
+    _history.Add(run.point, Prefix(key), std::move(history));
+    return "";
+  }
+
   std::string AddStrategies(const CsvTable& table, const std::string& file, int point) {
     return _census.Add(table, file, point);
   }
@@ -226,9 +271,11 @@ class Collector {
   StrategyCensus _census;
   MeasureTable _measures;
   FamilyCensus _families;
+  FamilyHistory _history;
   std::vector<int> _without[3];
   AtomicFile _results;
   std::vector<std::string> _header;
+  std::vector<int> _withoutLineage;
 };
 
 const Collector::CollectedFile Collector::kCollectedFiles[3] = {
@@ -281,7 +328,8 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note, c
   *note = "collected " + std::to_string(status.done) + " of " + std::to_string(plan.runs.size()) +
           " runs into " + (dir / "results.csv").string() + ", " + (dir / "summary.csv").string() +
           ", " + (dir / "strategies.csv").string() + ", " + (dir / "measures.csv").string() +
-          " and " + (dir / "families.csv").string();
+          ", " + (dir / "families.csv").string() + ", " + (dir / "family-history.csv").string() +
+          " and " + (dir / "origins.csv").string();
   if (!failed.empty()) {
     *note += "; " + std::to_string(failed.size()) + " failed runs left out: " + RunList(failed);
   }
@@ -293,6 +341,11 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note, c
     if (bare.empty()) continue;
     *note += "; " + std::to_string(bare.size()) + " runs without " + file.name +
              " left out of " + file.tables + ": " + RunList(bare);
+  }
+  if (const std::vector<int>& bare = collector.WithoutLineage(); !bare.empty()) {
+    *note += "; " + std::to_string(bare.size()) +
+             " runs without lineage.csv left out of origins.csv and the coalescence of measures.csv: " +
+             RunList(bare);
   }
   return "";
 }

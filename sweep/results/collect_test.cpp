@@ -433,8 +433,9 @@ TEST_P(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
   EXPECT_NE(_note.find("collected 4 of 6 runs into " + (_dir / "results.csv").string() + ", " +
                        (_dir / "summary.csv").string() + ", " +
                        (_dir / "strategies.csv").string() + ", " +
-                       (_dir / "measures.csv").string() + " and " +
-                       (_dir / "families.csv").string()),
+                       (_dir / "measures.csv").string() + ", " + (_dir / "families.csv").string() + ", " +
+                       (_dir / "family-history.csv").string() + " and " +
+                       (_dir / "origins.csv").string()),
             std::string::npos) << _note;
   // Point 1's 14 buyers: named ones in their fixed order, though the runs
   // list TitForTat before AllD; then kM1, kM2 and the first three single

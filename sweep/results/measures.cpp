@@ -12,8 +12,8 @@ namespace {
 constexpr std::array<const char*, MeasureTable::kMeasures> kNames = {
     "traders", "trading", "partners_mean", "partners_max", "loyalty_mean", "repeat_rate",
     "pairs",   "density", "components",    "largest_component",
-    "coop_random", "p_cc", "p_cd", "p_dc", "p_dd", "states"};
-constexpr std::size_t kFirstAllOnly = 6, kFirstTrait = 10;
+    "coop_random", "p_cc", "p_cd", "p_dc", "p_dd", "states", "coalescence"};
+constexpr std::size_t kFirstAllOnly = 6, kFirstTrait = 10, kCoalescence = 16;
 
 constexpr std::array<const char*, 4> kKinds = {"PureBuyer", "PureSeller", "BuyerSeller", "all"};
 constexpr int kAll = 3;
@@ -103,13 +103,13 @@ std::string MeasureTable::AddNetwork(const CsvTable& table, const std::string& f
 std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& file, int point) {
   RowReader reader(table, file);
   std::vector<std::size_t> columns;
-  if (std::string error = reader.Columns(kFirstTrait, kMeasures, &columns); !error.empty()) {
+  if (std::string error = reader.Columns(kFirstTrait, kCoalescence, &columns); !error.empty()) {
     return error;
   }
   // This run's sums and counts per generation, kind and trait measure.
   struct Sums {
-    std::array<double, kMeasures - kFirstTrait> sum{};
-    std::array<long long, kMeasures - kFirstTrait> count{};
+    std::array<double, kCoalescence - kFirstTrait> sum{};
+    std::array<long long, kCoalescence - kFirstTrait> count{};
   };
   std::map<Key, Sums> run;
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -146,6 +146,13 @@ std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& fi
   return "";
 }
 
+void MeasureTable::AddCoalescence(int point, long long generation, int kind,
+                                  std::optional<long long> value) {
+  Cell& cell = _points[static_cast<std::size_t>(point - 1)][{generation, kind}];
+  cell.lineage = true;
+  if (value) cell.values[kCoalescence].push_back(static_cast<double>(*value));
+}
+
 std::string MeasureTable::Rows(int point, const std::string& prefix) const {
   std::string rows;
   for (const auto& [key, cell] : _points[static_cast<std::size_t>(point - 1)]) {
@@ -154,7 +161,7 @@ std::string MeasureTable::Rows(int point, const std::string& prefix) const {
     for (std::size_t m = 0; m < kMeasures; ++m) {
       const bool wanted = m < kFirstTrait
                               ? cell.network && (m < kFirstAllOnly || key.second == kAll)
-                              : cell.traits;
+                              : m < kCoalescence ? cell.traits : cell.lineage;
       if (!wanted) continue;
       rows += lead + kNames[m] + "," + std::to_string(cell.values[m].size()) + "," +
               SummaryFields(cell.values[m]) + "\n";

@@ -16,7 +16,9 @@
 //   from each run's traits.csv, the mean over the run's traders of the
 //   generation and kind: coop_random, p_cc, p_cd, p_dc, p_dd (traders with
 //   an empty p left out of that p's mean), states. There is no kind all
-//   here: buyers and sellers evolve apart, as in the census.
+//   here: buyers and sellers evolve apart, as in the census;
+//   from each run's lineage.csv, in its last generation only: coalescence
+//   (sweep/results/lineages.h), runs counting the runs whose lines meet.
 // Rows stand point by point (plan order), then by generation, then kind in
 // the order PureBuyer, PureSeller, BuyerSeller, all, then measure as above.
 // A point, generation and kind has the network rows when some run lists it
@@ -26,6 +28,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +52,15 @@ class MeasureTable {
   // that is no kind of trader (all has no traits).
   std::string AddTraits(const CsvTable& table, const std::string& file, int point);
 
+  // Adds one run's coalescence of a kind (0 PureBuyer ... 2 BuyerSeller) in
+  // its last generation; none where the lines do not meet.
+  void AddCoalescence(int point, long long generation, int kind, std::optional<long long> value);
+
   // The point's rows, each behind prefix (its point and grid values, ending
   // in a comma).
   std::string Rows(int point, const std::string& prefix) const;
 
-  static constexpr std::size_t kMeasures = 16;
+  static constexpr std::size_t kMeasures = 17;
 
   // The measures' names, in the order above.
   static std::vector<std::string> Names();
@@ -66,7 +73,7 @@ class MeasureTable {
  private:
   // The values of one generation and kind of a point, per measure.
   struct Cell {
-    bool network = false, traits = false;
+    bool network = false, traits = false, lineage = false;
     std::array<std::vector<double>, kMeasures> values;
   };
   using Key = std::pair<long long, int>;  // generation, kind's index

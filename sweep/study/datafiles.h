@@ -18,7 +18,7 @@
 // study file's [record] table.
 struct Recording {
   bool trades = false;  // the payoff ledger, trades.csv
-  bool lineage = true;  // lineage.csv; the study reader sets it per kind of study
+  bool lineage = false;  // lineage.csv; the study reader sets it per kind of study
 
   bool operator==(const Recording&) const = default;
 };

@@ -211,6 +211,28 @@ TEST(StudyTest, RecordsTheTradesOnlyWhenAsked) {
   EXPECT_FALSE(study.recording.trades);
 }
 
+// The lineage: recorded by a grid study and not by a sampled design, unless
+// [record] says otherwise; a Study a reader never filled records neither.
+TEST(StudyTest, RecordsTheLineageOfGridStudiesUnlessTold) {
+  EXPECT_FALSE(Study().recording.lineage);
+  const std::string sampled =
+      "[sample]\nmethod = \"lhs\"\npoints = 8\nseed = 1\n[sample.ranges]\nGMax = { min = 1, max = 4 }\n";
+  struct Case {
+    std::string text;
+    bool lineage;
+  } cases[] = {
+      {kSeeds, true},
+      {"[record]\nlineage = false\n" + std::string(kSeeds), false},
+      {sampled + kSeeds, false},
+      {sampled + "[record]\nlineage = true\n" + kSeeds, true},
+  };
+  for (const Case& c : cases) {
+    Study study;
+    ASSERT_EQ(ParseStudy(c.text, "s.toml", &study), "") << c.text;
+    EXPECT_EQ(study.recording.lineage, c.lineage) << c.text;
+  }
+}
+
 TEST(StudyTest, AFileThatCannotBeReadIsNamed) {
   Study study;
   std::string text;
