@@ -4,7 +4,7 @@
 //
 // It takes xch's command line (--version; --config FILE, default xch.ini;
 // --set KEY=VALUE, winning over the file; --metrics, --network,
-// --strategies, --network-metrics, --traits, --trades FILE;
+// --strategies, --network-metrics, --traits, --trades, --lineage FILE;
 // --no-trader-report) and writes every data file asked for: metrics.csv
 // with one row, generation 1 of all traders, whose avg_score and
 // cooperation rate (cooperations over 1 move) are the model's output y;
@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--set" && value.find('=') != std::string::npos) {
       set[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
     } else if (arg == "--metrics" || arg == "--network" || arg == "--strategies" ||
-               arg == "--network-metrics" || arg == "--traits" || arg == "--trades") {
+               arg == "--network-metrics" || arg == "--traits" || arg == "--trades" ||
+               arg == "--lineage") {
       files[arg] = value;
     } else {
       std::fprintf(stderr, "xch-testmodel: unknown option %s\n", arg.c_str());
@@ -170,7 +171,9 @@ int main(int argc, char** argv) {
                    "repeat_rate,pairs,density,components,largest_component\n1,all") + measures},
       {"--traits", "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
                    "p_cd,p_dc,p_dd\n"},
-      {"--trades", "generation\n"}};
+      {"--trades", "generation\n"},
+      {"--lineage", "generation,trader,kind,id,parent1,parent2,elite,crossover_from,crossover_to,"
+                    "mutations\n"}};
   for (const auto& [option, path] : files) {
     if (!Write(path, headers.at(option))) {
       std::fprintf(stderr, "xch-testmodel: cannot write %s\n", path.c_str());
