@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -855,6 +856,24 @@ std::string Describe(const toml::parse_error& error) {
   return "malformed TOML: " + text;
 }
 
+// The message with the control characters it quotes from the file (a key
+// "a\nb", a stray byte in a value) shown as \xNN, so that it stays one line
+// a terminal shows as it is.
+std::string OneLine(const std::string& message) {
+  std::string line;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      line += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      line += escaped;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 const char* MethodName(SampleMethod method) {
@@ -929,11 +948,11 @@ std::string ParseStudy(std::string_view text, const std::string& name, Study* st
   try {
     root = toml::parse(text, name);
   } catch (const toml::parse_error& error) {
-    return name + ":" + std::to_string(error.source().begin.line) + ": " + Describe(error);
+    return OneLine(name + ":" + std::to_string(error.source().begin.line) + ": " + Describe(error));
   }
   std::string error = StudyReader(name, study).Read(root);
   if (!error.empty()) *study = Study();
-  return error;
+  return OneLine(error);
 }
 
 std::string ReadStudy(const std::filesystem::path& path, Study* study, std::string* text) {
