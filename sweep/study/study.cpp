@@ -350,7 +350,8 @@ class StudyReader {
                                         (hasFirst ? "count" : "first") +
                                         ": give { first = F, count = N }");
     }
-    if (first + count - 1 > INT16_MAX) {
+    // Not first + count - 1: a count near the 64-bit limit would overflow.
+    if (count - 1 > INT16_MAX - first) {
       return _at.At(range.source(), "RandomSeed runs past 32767: first = " + std::to_string(first) +
                                         ", count = " + std::to_string(count));
     }

@@ -100,6 +100,8 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
        "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
        "[seeds]\nRandomSeed = { first = 1, count = 101 }\n",
        "s.toml:", "the study has 1010000 runs, more than 1000000"},
+      {"[seeds]\nRandomSeed = { first = 2, count = 9223372036854775807 }\n", "s.toml:2:",
+       "RandomSeed runs past 32767: first = 2, count = 9223372036854775807"},
       // Control characters the message quotes from the file stay on its line.
       {std::string("[record]\ntrades = tr\x01\0ue\n", 25), "s.toml:2:", "saw 'tr\\x01'"},
       {"[base]\n\"Tr\\nader\\u007f\" = 1\n", "s.toml:2:", "unknown key Tr\\x0aader\\x7f in [base]"},
