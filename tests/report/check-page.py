@@ -14,6 +14,13 @@ import tempfile
 import time
 
 SKIP = 77
+# The waits for the page grow on a machine of few cores (ctest sets
+# XCH_TIME_SCALE).
+SCALE = int(os.environ.get("XCH_TIME_SCALE", "1"))
+
+
+def pause(seconds):
+    time.sleep(seconds * SCALE)
 
 
 def skip(why):
@@ -79,7 +86,7 @@ def main():
     driver = browser(profile)
     try:
         driver.get("file://" + page)
-        for _ in range(120):
+        for _ in range(120 * SCALE):
             if driver.execute_script("return document.body.dataset.rendered === 'true'"):
                 break
             time.sleep(0.25)
@@ -109,11 +116,11 @@ def main():
             symbol = chart.find_elements(By.CSS_SELECTOR, "g.role-legend-symbol path")[1]
             driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", symbol)
             ActionChains(driver).move_to_element(symbol).click().perform()
-            time.sleep(0.5)
+            pause(0.5)
             check(before >= 2 and lines() == before - 1,
                   "hiding a point in the key removes its line (%d lines, then %d)" % (before, lines()))
             ActionChains(driver).move_to_element(symbol).click().perform()
-            time.sleep(0.5)
+            pause(0.5)
             check(lines() == before, "showing it again brings the line back")
 
         # The slider shows another generation's edges; play steps on.
@@ -124,7 +131,7 @@ def main():
             driver.execute_script(
                 "arguments[0].value = arguments[1];"
                 "arguments[0].dispatchEvent(new Event('input', {bubbles: true}))", slider, last)
-            time.sleep(0.5)
+            pause(0.5)
             moved = edges(driver)
             check(first and moved and moved != first,
                   "moving the slider to generation %s shows other edges (%d, then %d)"
@@ -132,7 +139,7 @@ def main():
             view = "XCH.views.network"
             driver.execute_script(view + ".signal('generation', 1).runAsync()")
             driver.find_element(By.CSS_SELECTOR, "#network-play").click()
-            time.sleep(1.5)
+            pause(1.5)
             generation = driver.execute_script("return " + view + ".signal('generation')")
             check(generation > 1, "play steps through the generations (at %s)" % generation)
             check(slider.get_attribute("value") == str(generation), "the slider follows the play")
