@@ -8,6 +8,7 @@
 #include "application/xchsim.h"
 #include "evolution/gtype.h"
 #include "foundation/qsort.h"
+#include "foundation/rankedsort.h"
 #include "foundation/textout.h"
 #include "programs/fsm.h"
 
