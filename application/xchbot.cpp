@@ -1,9 +1,12 @@
 #define EVO_MODULE "XCHBOT"
 #include "application/xchbot.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string_view>
 
 #include "application/xchsim.h"
 #include "evolution/gtype.h"
@@ -348,6 +351,22 @@ void xchTradeBot::Dump() {
   out.Text("; fit=").Fixed(score, 6, 2, true);
   out.Text("\nStored other bot info for this tradebot:\nlist#;tag;");
   out.Text("sumPay;numPay;numRef;expUtility;numTrades;tradeHistory\n");
+  // Most lines give the numbers of the line before (the records of traders
+  // never met, at the initial expectation, stand together): the text of a
+  // line's numbers is kept and written again while they repeat. The floats
+  // are compared as bits: -0 prints apart from 0, and a NaN is equal to
+  // itself only so.
+  struct LineNumbers {
+    std::uint32_t sumPayoffs;
+    std::int32_t numPayoffs;
+    std::int32_t numRefusals;
+    std::uint32_t expPayoff;
+    std::int32_t numTrades;
+    bool operator==(const LineNumbers&) const = default;
+  };
+  LineNumbers repeated{};
+  char repeatText[64];
+  std::size_t repeatLength = 0;  // 0: nothing kept
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     // The records come in sorted order, at random places of a list too long
     // to stay at hand: each is asked for ahead, with its trader.
@@ -364,10 +383,22 @@ void xchTradeBot::Dump() {
     }
     TraderInfo& r = _Partner(i);
     // "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", then the history.
-    out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17).Char(' ');
-    out.Fixed(r.sumPayoffs, 7, 2, true).Char(' ').Int(r.numPayoffs, 4).Text("P ");
-    out.Int(r.numRefusals, 3).Text("R ").Fixed(r.expPayoff, 6, 2).Text("EU ");
-    out.Int(r.numTrades, 3).Char(':');
+    out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17);
+    const LineNumbers numbers{std::bit_cast<std::uint32_t>(r.sumPayoffs), r.numPayoffs, r.numRefusals,
+                              std::bit_cast<std::uint32_t>(r.expPayoff), r.numTrades};
+    if (repeatLength > 0 && numbers == repeated) {
+      out.Text(std::string_view(repeatText, repeatLength));
+    } else {
+      const evoTextOut::Place start = out.Here();
+      out.Char(' ').Fixed(r.sumPayoffs, 7, 2, true).Char(' ').Int(r.numPayoffs, 4).Text("P ");
+      out.Int(r.numRefusals, 3).Text("R ").Fixed(r.expPayoff, 6, 2).Text("EU ");
+      out.Int(r.numTrades, 3).Char(':');
+      const std::string_view text = out.Since(start);
+      // Nothing is kept when part of it has gone to the stream already.
+      repeatLength = text.size() <= sizeof repeatText ? text.size() : 0;
+      if (repeatLength > 0) std::memcpy(repeatText, text.data(), repeatLength);
+      repeated = numbers;
+    }
     for (std::int32_t j = 0; j < r.numTrades; ++j) {
       out.Char(r.tradeHistory[j] != 0 ? 'c' : 'd');
       if ((j - 13) % 68 == 0) out.Char('\n');

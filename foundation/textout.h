@@ -54,6 +54,20 @@ class evoTextOut {
   // Hands the text collected so far to the stream.
   void Flush();
 
+  // A place in the text, and the text appended since it, for a stretch that
+  // is formatted once and then written again with Text where it recurs.
+  // Since gives the stretch while all of it is still in the object, and
+  // nothing once any of it has gone to the stream.
+  struct Place {
+    std::uint32_t flushes;
+    int used;
+  };
+  Place Here() const { return {_flushes, _used}; }
+  std::string_view Since(Place place) const {
+    if (place.flushes != _flushes) return {};
+    return std::string_view(_buffer + place.used, static_cast<std::size_t>(_used - place.used));
+  }
+
  private:
   // The text is flushed before it would pass kCapacity bytes; beyond them
   // kSlack bytes take the blanks that a conversion writes ahead of its
@@ -85,5 +99,6 @@ class evoTextOut {
 
   std::FILE* _stream;
   int _used = 0;
+  std::uint32_t _flushes = 0;  // Flushes that handed text to the stream
   char _buffer[kCapacity + kSlack];
 };

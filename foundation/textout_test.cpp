@@ -147,4 +147,23 @@ TEST(TextOutTest, TextLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(written, expected);
 }
 
+TEST(TextOutTest, SinceGivesTheTextWhileItIsHeld) {
+  std::string written = Written([&](evoTextOut& out) {
+    out.Text("before ");
+    const evoTextOut::Place start = out.Here();
+    EXPECT_EQ(out.Since(start), "");
+    out.Int(42, 4).Fixed(-0.0, 6, 2, true).Char(':');
+    EXPECT_EQ(out.Since(start), "  42 -0.00:");
+    // Text enough to fill the buffer sends some of the stretch on.
+    for (int n = 0; n < 1000; ++n) out.Text("filler");
+    EXPECT_EQ(out.Since(start), "");
+    const evoTextOut::Place later = out.Here();
+    out.Text("end");
+    EXPECT_EQ(out.Since(later), "end");
+    out.Flush();
+    EXPECT_EQ(out.Since(later), "");
+  });
+  EXPECT_EQ(written.substr(0, 18), "before   42 -0.00:");
+}
+
 }  // namespace
