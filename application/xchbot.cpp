@@ -4,9 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <new>
-#include <string_view>
 
 #include "application/xchsim.h"
 #include "evolution/gtype.h"
@@ -61,7 +59,20 @@ std::int16_t xchTradeBot::FSMSize() {
   return static_cast<std::int16_t>(std::int32_t{1} << (_Memory + _StateBits));
 }
 
-xchTradeBot::xchTradeBot(evoGType* dna) : evoPType(dna) { InitProgram(); }
+xchTradeBot::xchTradeBot(evoGType* dna) : evoPType(dna) {
+  InitProgram();
+  _NoteListName();
+}
+
+void xchTradeBot::SetName(const char* name) {
+  evoPType::SetName(name);
+  _NoteListName();
+}
+
+void xchTradeBot::_NoteListName() {
+  static_assert(kNameSize + 17 <= evoTextOut::kKeptMax, "a name in its field fits a kept text");
+  _listName.length = std::snprintf(_listName.text, sizeof _listName.text, "%17s", _name);
+}
 
 xchTradeBot::~xchTradeBot() = default;
 
@@ -152,6 +163,7 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
   _sellersNoted = false;
   const char* kind = IsSeller() ? (IsBuyer() ? "BuyerSeller" : "PureSeller") : "PureBuyer";
   std::snprintf(_name, sizeof _name, "[%s %d]", kind, _id + 1);
+  _NoteListName();
 }
 
 void xchTradeBot::PrepareOffers() {
@@ -365,8 +377,7 @@ void xchTradeBot::Dump() {
     bool operator==(const LineNumbers&) const = default;
   };
   LineNumbers repeated{};
-  char repeatText[64];
-  std::size_t repeatLength = 0;  // 0: nothing kept
+  evoTextOut::Kept repeatText;
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     // The records come in sorted order, at random places of a list too long
     // to stay at hand: each is asked for ahead, with its trader.
@@ -378,25 +389,21 @@ void xchTradeBot::Dump() {
     }
     if (i + kAhead < _traderCount) {
       const xchTradeBot* ahead = _Partner(i + kAhead).trader;
-      Prefetch(ahead);
-      Prefetch(ahead->_name);  // where GetName finds it
+      Prefetch(&ahead->_listName);
     }
     TraderInfo& r = _Partner(i);
     // "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", then the history.
-    out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17);
+    out.Int(i + 1, 3).Char(' ').Text(r.trader->_listName);
     const LineNumbers numbers{std::bit_cast<std::uint32_t>(r.sumPayoffs), r.numPayoffs, r.numRefusals,
                               std::bit_cast<std::uint32_t>(r.expPayoff), r.numTrades};
-    if (repeatLength > 0 && numbers == repeated) {
-      out.Text(std::string_view(repeatText, repeatLength));
+    if (repeatText.length > 0 && numbers == repeated) {
+      out.Text(repeatText);
     } else {
       const evoTextOut::Place start = out.Here();
       out.Char(' ').Fixed(r.sumPayoffs, 7, 2, true).Char(' ').Int(r.numPayoffs, 4).Text("P ");
       out.Int(r.numRefusals, 3).Text("R ").Fixed(r.expPayoff, 6, 2).Text("EU ");
       out.Int(r.numTrades, 3).Char(':');
-      const std::string_view text = out.Since(start);
-      // Nothing is kept when part of it has gone to the stream already.
-      repeatLength = text.size() <= sizeof repeatText ? text.size() : 0;
-      if (repeatLength > 0) std::memcpy(repeatText, text.data(), repeatLength);
+      out.KeepSince(start, repeatText);
       repeated = numbers;
     }
     for (std::int32_t j = 0; j < r.numTrades; ++j) {

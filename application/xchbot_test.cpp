@@ -468,4 +468,16 @@ TEST_F(TradeBotReportTest, LinesWithRepeatedNumbersArePrintfs) {
   EXPECT_EQ(lines, 151);
 }
 
+TEST_F(TradeBotReportTest, PartnerShowsTheNameItWasGivenLast) {
+  xchTradeBot* buyer = Add(1, 0);
+  xchTradeBot* seller = Add(0, 1);
+  Start();
+  buyer->Buy(seller, 1.0f, 1);
+  seller->SetName("[Renamed 7]");
+  testing::internal::CaptureStdout();
+  buyer->Dump();
+  const std::string report = testing::internal::GetCapturedStdout();
+  EXPECT_NE(report.find("  1       [Renamed 7]   +1.00    1P   0R   1.00EU   1:c\n"), std::string::npos) << report;
+}
+
 }  // namespace
