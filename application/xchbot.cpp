@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "application/xchsim.h"
@@ -70,8 +71,14 @@ void xchTradeBot::SetName(const char* name) {
 }
 
 void xchTradeBot::_NoteListName() {
-  static_assert(kNameSize + 17 <= evoTextOut::kKeptMax, "a name in its field fits a kept text");
-  _listName.length = std::snprintf(_listName.text, sizeof _listName.text, "%17s", _name);
+  // "%17s": blanks before a name shorter than the field, none cut.
+  constexpr int kWidth = 17;
+  static_assert(kWidth + kNameSize <= evoTextOut::kKeptMax, "a name in its field fits a kept text");
+  const int length = static_cast<int>(std::strlen(_name));
+  const int blanks = length < kWidth ? kWidth - length : 0;
+  std::memset(_listName.text, ' ', static_cast<std::size_t>(blanks));
+  std::memcpy(_listName.text + blanks, _name, static_cast<std::size_t>(length));
+  _listName.length = blanks + length;
 }
 
 xchTradeBot::~xchTradeBot() = default;
