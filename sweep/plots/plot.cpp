@@ -5,6 +5,7 @@
 
 #include "sweep/plots/drawing.h"
 #include "sweep/plots/familychart.h"
+#include "sweep/plots/frontchart.h"
 #include "sweep/plots/heatmap.h"
 #include "sweep/plots/input.h"
 #include "sweep/plots/measuretable.h"
@@ -12,12 +13,15 @@
 #include "sweep/plots/network.h"
 #include "sweep/plots/networkcharts.h"
 #include "sweep/plots/networkgrowth.h"
+#include "sweep/plots/posteriorchart.h"
+#include "sweep/plots/precisionchart.h"
 #include "sweep/plots/scorecharts.h"
 #include "sweep/plots/sensitivitychart.h"
 #include "sweep/plots/strategychart.h"
 #include "sweep/plots/summary.h"
 #include "sweep/plots/traitcharts.h"
 #include "sweep/plots/traitmap.h"
+#include "sweep/study/study.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +39,37 @@ fs::path Collected(const StudyData& study, const char* file, const char* when) {
   return path;
 }
 
+// The search's table, or a PlotError saying how to make it.
+fs::path SearchTable(const fs::path& dir, const char* file) {
+  const fs::path path = dir / file;
+  if (!fs::exists(path)) {
+    throw PlotError(dir.string() + " has no " + file + ": the search writes it when it ends, or run " +
+                    "xch-sweep collect " + dir.string() + " first");
+  }
+  return path;
+}
+
+// A search's evaluated points are many and chosen by the search: what it
+// shows is its own chart, not a line, bar or network per point.
+void PlotSearch(const fs::path& dir, const Study& study) {
+  Drawing drawing(dir);
+  if (study.search.method == SearchMethod::kNsga2) {
+    DrawFrontChart(&drawing, SearchTable(dir, "search.csv"), SearchTable(dir, "pareto.csv"));
+  } else {
+    DrawPosteriorChart(&drawing, SearchTable(dir, "posterior.csv"), study.search.ranges);
+  }
+  drawing.Finish();
+}
+
 void Plot(const fs::path& dir) {
   const StudyData study(dir);
+  Study file;
+  std::string text;
+  if (std::string error = ReadStudy(dir / "study.toml", &file, &text); !error.empty()) {
+    throw PlotError(error);
+  }
+  if (file.searched) return PlotSearch(dir, file);
+  const bool replicated = file.replication.on;
   const fs::path sensitivity = dir / "sensitivity.csv";
   // A sampled design's points are many and scattered: what it shows is
   // its sensitivity indices, not a line, bar or network per point.
@@ -47,6 +80,7 @@ void Plot(const fs::path& dir) {
     }
     Drawing drawing(dir);
     DrawSensitivityChart(&drawing, sensitivity);
+    if (replicated) DrawPrecisionChart(&drawing, study);
     drawing.Finish();
     return;
   }
@@ -68,6 +102,7 @@ void Plot(const fs::path& dir) {
   DrawNetworks(&drawing, study);
   DrawNetworkGrowth(&drawing, study);
   if (fs::exists(sensitivity)) DrawSensitivityChart(&drawing, sensitivity);
+  if (replicated) DrawPrecisionChart(&drawing, study);
   drawing.Finish();
 }
 
