@@ -54,7 +54,8 @@ fs::path SearchTable(const fs::path& dir, const char* file) {
 void PlotSearch(const fs::path& dir, const Study& study) {
   Drawing drawing(dir);
   if (study.search.method == SearchMethod::kNsga2) {
-    DrawFrontChart(&drawing, SearchTable(dir, "search.csv"), SearchTable(dir, "pareto.csv"));
+    const fs::path search = SearchTable(dir, "search.csv");
+    DrawFrontChart(&drawing, search, SearchTable(dir, "pareto.csv"));
   } else {
     DrawPosteriorChart(&drawing, SearchTable(dir, "posterior.csv"), study.search.ranges);
   }
@@ -63,10 +64,13 @@ void PlotSearch(const fs::path& dir, const Study& study) {
 
 void Plot(const fs::path& dir) {
   const StudyData study(dir);
+  // A study of the earlier layout may lack study.toml: a fixed plan.
   Study file;
   std::string text;
-  if (std::string error = ReadStudy(dir / "study.toml", &file, &text); !error.empty()) {
-    throw PlotError(error);
+  if (fs::exists(dir / "study.toml")) {
+    if (std::string error = ReadStudy(dir / "study.toml", &file, &text); !error.empty()) {
+      throw PlotError(error);
+    }
   }
   if (file.searched) return PlotSearch(dir, file);
   const bool replicated = file.replication.on;

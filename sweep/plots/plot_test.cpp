@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep/search/replicate.h"
+#include "sweep/study/plan.h"
 #include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
@@ -638,6 +640,227 @@ TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) 
   EXPECT_FALSE(fs::exists(dir_ / "plots/restyled.gp"));
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
   EXPECT_EQ(Entries(), entries);
+}
+
+// A study in rounds planned from its file, its tables written by hand (or,
+// for replication, its rounds taken by the method itself).
+class RoundsPlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeScratchDir("plot_rounds_test"); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void PlanStudy(const std::string& text) {
+    ASSERT_EQ(ParseStudy(text, "study.toml", &study_), "");
+    bool unchanged = false;
+    ASSERT_EQ(WritePlan(study_, text, dir_, &unchanged), "");
+  }
+
+  int Plot(std::string* errors = nullptr) {
+    ::testing::internal::CaptureStderr();
+    const int status = PlotStudy(dir_);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    if (errors) *errors = text;
+    return status;
+  }
+
+  void ExpectChart(const std::string& name) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsPng(dir_ / "plots" / (name + ".png")));
+    EXPECT_TRUE(IsSvg(dir_ / "plots" / (name + ".svg")));
+  }
+
+  // Only the chart of the search: nothing per point.
+  std::vector<std::string> Charts() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "plots")) {
+      if (entry.path().extension() == ".gp") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+  Study study_;
+};
+
+const char kNsga2Study[] =
+    "[search]\nmethod = \"nsga2\"\nseed = 7\nevaluations = 16\npopulation = 8\n"
+    "[search.ranges]\nRefusalPayoff = { min = -2.0, max = 0.0 }\nBuyerQuota = { min = 1, max = 4 }\n"
+    "[[search.objectives]]\nmeasure = \"coop_rate\"\ngeneration = 10\ntarget = 1.0\n"
+    "[[search.objectives]]\nmeasure = \"avg_score\"\ngeneration = 10\ngoal = \"maximize\"\n"
+    "[seeds]\nRandomSeed = [1]\n";
+
+const char kSearchHeader[] =
+    "point,round,RefusalPayoff,BuyerQuota,replications,rank,objective,measure,kind,generation,"
+    "goal,mean,ci_low,ci_high\n";
+
+// Point p of round r, rank k, with objectives' means a and b; one run
+// (no interval) where single.
+std::string SearchRows(int p, int r, int k, double a, double b, bool single = false) {
+  std::ostringstream rows;
+  auto row = [&](int objective, const char* measure, const char* goal, double mean) {
+    rows << p << ',' << r << ",-1," << p << ',' << (single ? 1 : 2) << ',' << k << ',' << objective
+         << ',' << measure << ",all,10," << goal << ',' << mean << ',';
+    if (single) {
+      rows << ",\n";
+    } else {
+      rows << mean - 0.1 << ',' << mean + 0.1 << '\n';
+    }
+  };
+  row(1, "coop_rate", "1", a);
+  row(2, "avg_score", "maximize", b);
+  return rows.str();
+}
+
+TEST_F(RoundsPlotTest, Nsga2PointsByRoundAndTheFrontAlongTheFirstObjective) {
+  PlanStudy(kNsga2Study);
+  WriteText(dir_ / "search.csv", kSearchHeader + SearchRows(1, 1, 2, 0.5, 0.1) +
+                                     SearchRows(2, 1, 1, 0.9, 0.3) + SearchRows(3, 2, 1, 0.7, 0.6, true) +
+                                     SearchRows(4, 3, 3, 0.2, -0.4));
+  // The front as the file lists it: point 2 before 3; drawn along coop_rate.
+  WriteText(dir_ / "pareto.csv", kSearchHeader + SearchRows(2, 1, 1, 0.9, 0.3) +
+                                     SearchRows(3, 2, 1, 0.7, 0.6, true));
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  ExpectChart("search_front");
+  EXPECT_EQ(Charts(), std::vector<std::string>{"search_front"});
+  const std::string data = ReadText(dir_ / "plots/search_front.dat");
+  EXPECT_THAT(data, HasSubstr("# index 0: every point\n1 1 2 0.5 0.4 0.6 0.1 0 0.2\n"));
+  EXPECT_THAT(data, HasSubstr("4 3 3 0.2 0.1 0.3 -0.4 -0.5 -0.3\n\n\n"));
+  EXPECT_THAT(data, HasSubstr("# index 1: the final front\n3 2 1 0.7 ? ? 0.6 ? ?\n2 1 1 0.9 0.8 1 0.3 0.2 0.4\n"));
+  const std::string gp = ReadText(dir_ / "plots/search_front.gp");
+  EXPECT_THAT(gp, HasSubstr("set cbrange [1:3]"));
+  EXPECT_THAT(gp, HasSubstr("set xlabel \"coop_rate, all traders, generation 10 (target 1)\""));
+  EXPECT_THAT(gp, HasSubstr("set ylabel \"avg_score, all traders, generation 10 (maximize)\""));
+  EXPECT_THAT(gp, HasSubstr("4 points evaluated in 3 rounds; the final front of 2"));
+  EXPECT_THAT(gp, HasSubstr("index 1 using 4:7:5:6:8:9 with xyerrorbars"));
+  EXPECT_THAT(gp, Not(HasSubstr("multiplot")));
+
+  // Three objectives: a panel for each pair.
+  std::string three = kSearchHeader;
+  for (const std::string& rows : {SearchRows(1, 1, 1, 0.5, 0.1), SearchRows(2, 1, 1, 0.9, 0.3)}) {
+    three += rows;
+    const std::string first = rows.substr(0, rows.find('\n') + 1);
+    std::string extra = first;
+    extra.replace(extra.find(",1,coop_rate,"), 13, ",3,p_cc,");
+    three += extra;
+  }
+  WriteText(dir_ / "search.csv", three);
+  WriteText(dir_ / "pareto.csv", three);
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  const std::string panels = ReadText(dir_ / "plots/search_front.gp");
+  EXPECT_THAT(panels, HasSubstr("set multiplot layout 1,3"));
+  EXPECT_EQ(Occurrences(panels, "set xlabel"), 6u);  // 3 pairs, in PNG and SVG
+  EXPECT_THAT(panels, HasSubstr("using 7:10:2"));    // objectives 2 and 3
+}
+
+TEST_F(RoundsPlotTest, AbcWeightedHistogramsAgainstThePriorAndPairs) {
+  PlanStudy("[search]\nmethod = \"abc\"\nseed = 1\nevaluations = 8\npopulation = 4\n"
+            "[search.ranges]\nWallflowerPayoff = { min = 0.01, max = 100.0, scale = \"log\" }\n"
+            "BuyerQuota = { min = 1, max = 4 }\n"
+            "[[search.targets]]\nmeasure = \"density\"\ngeneration = 10\nvalue = 0.4\n"
+            "[seeds]\nRandomSeed = [1]\n");
+  // Weights summing to 2, not 1: the shares are of their sum.
+  WriteText(dir_ / "posterior.csv",
+            "particle,round,WallflowerPayoff,BuyerQuota,weight,distance\n"
+            "1,2,1,2,1,0.1\n2,1,1.1,2,0.5,0.2\n3,1,50,4,0.5,0.3\n");
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  ExpectChart("posterior");
+  EXPECT_EQ(Charts(), std::vector<std::string>{"posterior"});
+  const std::string data = ReadText(dir_ / "plots/posterior.dat");
+  // Log bins of 20 over four decades: 1 and 1.1 share the bin from 1 to
+  // 10^0.2; the prior puts 1/20 in each.
+  EXPECT_THAT(data, HasSubstr("\n1.259 1 1.585 0.75 0.05\n"));
+  // One bin a value of the integer key: the prior's share 1/4.
+  EXPECT_THAT(data, HasSubstr("BuyerQuota: bin centre, low edge, high edge, weight share, prior share\n"
+                              "1 0.5 1.5 0 0.25\n2 1.5 2.5 0.75 0.25\n3 2.5 3.5 0 0.25\n4 3.5 4.5 0.25 0.25\n"));
+  const std::string gp = ReadText(dir_ / "plots/posterior.gp");
+  EXPECT_THAT(gp, HasSubstr("set multiplot layout 2,2"));
+  EXPECT_THAT(gp, HasSubstr("BuyerQuota: mean 2.5, sd 0.866"));
+  EXPECT_THAT(gp, HasSubstr("set xrange [0.01:100]\nset yrange [0:*]\nset logscale x\n"));
+  // The pair: WallflowerPayoff across (log), BuyerQuota up.
+  EXPECT_THAT(gp, HasSubstr("set xrange [0.01:100]\nset yrange [0.5:4.5]\nset logscale x\n"));
+  EXPECT_THAT(gp, HasSubstr("index 0 using 1:2:"));
+}
+
+TEST_F(RoundsPlotTest, ReplicationShowsEachPointsRunsAndIntervalAsTheRoundsLeftThem) {
+  PlanStudy("[grid]\nRefusalPayoff = [-1.6, 0.0]\n"
+            "[seeds]\nRandomSeed = { first = 1, min = 2, max = 4, step = 2, measure = \"coop_rate\", "
+            "generation = 1, half_width = 0.1 }\n");
+  // Round 1: point 1 runs 0.5 twice (reached), point 2 0.2 and 0.8; round
+  // 2 runs point 2 twice more, once without a value, to its max of 4.
+  StudyPlan plan;
+  ASSERT_EQ(LoadPlan(dir_, &plan), "");
+  std::unique_ptr<RoundMethod> method = MakeReplication(study_, plan);
+  ASSERT_EQ(method->Propose().size(), 4u);
+  const double none = std::nan("");
+  method->Take({{0.5}, {0.5}, {0.2}, {0.8}});
+  WriteText(dir_ / "rounds/1.values", "run,point,value_1\n1,1,0.5\n2,1,0.5\n3,2,0.2\n4,2,0.8\n");
+  WriteText(RoundState(dir_, 1), method->Save());
+  std::vector<PlannedRun> runs = method->Propose();
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(AddRound(dir_, runs, &plan), "");
+  method->Take({{none}, {0.5}});
+  WriteText(dir_ / "rounds/2.values", "run,point,value_1\n5,2,\n6,2,0.5\n");
+  WriteText(RoundState(dir_, 2), method->Save());
+  ASSERT_TRUE(method->Propose().empty());
+  // Collected: the tables a grid's charts read.
+  WriteText(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
+                                      kSummaryHeader + "1,-1.6,1,all,2,1,,,,0.5,,,\n" +
+                                      "2,0,1,all,3,1,,,,0.5,,,\n");
+  WriteText(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+  WriteText(dir_ / "measures.csv", "point,RefusalPayoff,generation,kind,measure,runs,mean,sd,ci_low,ci_high\n");
+  WriteText(dir_ / "families.csv", "point,RefusalPayoff,kind,family,traders,share\n");
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  ExpectChart("precision");
+  ExpectChart("coop_rate_all");
+  const std::string data = ReadText(dir_ / "plots/precision.dat");
+  EXPECT_THAT(data, HasSubstr("point, value\n1 0.5\n1 0.5\n2 0.2\n2 0.8\n2 0.5\n\n\n"));
+  // Point 2: 3 values of mean 0.5 and sd 0.3, t(0.975, 2) = 4.3027: +-0.7452.
+  EXPECT_THAT(data, HasSubstr("\n1 0.5 0.5 0.5 2 1 0.5\n2 0.5 -0.245241 1.24524 4 0 1.24524\n"));
+  const std::string gp = ReadText(dir_ / "plots/precision.gp");
+  EXPECT_THAT(gp, HasSubstr("Replication to +-0.1: coop_rate (all traders, generation 1)"));
+  EXPECT_THAT(gp, HasSubstr("1 of 2 points reached it; 6 runs"));
+  EXPECT_THAT(gp, HasSubstr("set xtics (\"RefusalPayoff=-1.6\" 1, \"RefusalPayoff=0\" 2)"));
+  // Point 2, run again in round 2, is one point with all its runs.
+  EXPECT_THAT(errors, HasSubstr("point 2 has no completed run"));
+  EXPECT_THAT(errors, Not(HasSubstr("point 3")));
+}
+
+TEST_F(RoundsPlotTest, BadSearchTablesAreOneLineAndWriteNothing) {
+  PlanStudy(kNsga2Study);
+  const std::string front = kSearchHeader + SearchRows(2, 1, 1, 0.9, 0.3);
+  struct Case {
+    const char* what;
+    std::string search, pareto, error;
+  };
+  const std::vector<Case> cases = {
+      {"not ended", "", "",
+       dir_.string() + " has no search.csv: the search writes it when it ends, or run xch-sweep collect " +
+           dir_.string() + " first\n"},
+      {"no front", front, "", "has no pareto.csv"},
+      {"front point unknown", kSearchHeader + SearchRows(1, 1, 1, 0.9, 0.3), front,
+       "pareto.csv: point 2 is not in search.csv\n"},
+      {"bad mean", front, kSearchHeader + std::string("2,1,-1,2,2,1,1,coop_rate,all,10,1,x,,\n"),
+       "pareto.csv:2: mean \"x\" is not a number\n"},
+      {"one objective", kSearchHeader + std::string("2,1,-1,2,2,1,1,coop_rate,all,10,1,0.5,,\n"), front,
+       "search.csv holds fewer than 2 objectives\n"},
+      {"no rows", kSearchHeader, front, "search.csv holds no points to plot\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "search.csv");
+    fs::remove(dir_ / "pareto.csv");
+    if (!c.search.empty()) WriteText(dir_ / "search.csv", c.search);
+    if (!c.pareto.empty()) WriteText(dir_ / "pareto.csv", c.pareto);
+    std::string errors;
+    EXPECT_EQ(Plot(&errors), 1);
+    EXPECT_THAT(errors, HasSubstr(c.error));
+    EXPECT_EQ(Occurrences(errors, "\n"), 1u);
+    EXPECT_FALSE(fs::exists(dir_ / "plots"));
+  }
 }
 
 }  // namespace

@@ -77,10 +77,20 @@ Bins MakeBins(const RangeKey& key) {
   return bins;
 }
 
-std::size_t BinOf(const Bins& bins, double value) {
-  const auto it = std::upper_bound(bins.edges.begin(), bins.edges.end(), value);
-  const std::size_t at = static_cast<std::size_t>(it - bins.edges.begin());
-  return std::clamp<std::size_t>(at == 0 ? 0 : at - 1, 0, bins.prior.size() - 1);
+// The bin is found on the key's scale, not among the edges computed through
+// exp; a value on an edge (up to rounding far below a 32-bit float's
+// digits) opens the bin above it.
+std::size_t BinOf(const RangeKey& key, const Bins& bins, double value) {
+  const std::size_t last = bins.prior.size() - 1;
+  double at = 0;
+  if (key.integer && bins.prior.size() == static_cast<std::size_t>(key.max - key.min + 1)) {
+    at = std::round(value - key.min);
+  } else if (key.log) {
+    at = std::floor((std::log(value) - std::log(key.min)) / (std::log(key.max) - std::log(key.min)) * kBins + 1e-9);
+  } else {
+    at = std::floor((value - key.min) / (key.max - key.min) * kBins + 1e-9);
+  }
+  return at <= 0 ? 0 : std::min(last, static_cast<std::size_t>(at));
 }
 
 std::string Figure(double value) {
@@ -125,7 +135,7 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
     for (std::size_t i = 0; i < n; ++i) mean += p.weights[i] * p.values[i][key] / total;
     double variance = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      share[BinOf(bins, p.values[i][key])] += p.weights[i] / total;
+      share[BinOf(ranges[key], bins, p.values[i][key])] += p.weights[i] / total;
       variance += p.weights[i] * (p.values[i][key] - mean) * (p.values[i][key] - mean) / total;
     }
     titles.push_back(ranges[key].name + ": mean " + Figure(mean) + ", sd " + Figure(std::sqrt(variance)));
@@ -147,7 +157,7 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
       panel << "unset logscale\nunset title\nset border 3\nset tics\nset grid\n";
       if (column > row) {
         panel << "unset border\nunset tics\nunset grid\nunset xlabel\nunset ylabel\nunset key\n"
-              << "plot NaN notitle\n";
+              << "set xrange [0:1]\nset yrange [0:1]\nplot NaN notitle\n";
       } else if (column == row) {
         const RangeKey& key = ranges[row];
         panel << "set title " << Quoted(titles[row]) << "\nset xrange " << Range(key)
