@@ -108,6 +108,11 @@ std::string Range(const RangeKey& key) {
   return range;
 }
 
+// Tics at the whole values of an integer key of few values.
+std::string WholeTics(const RangeKey& key, char axis) {
+  return key.integer && key.max - key.min < 10 ? std::string("set ") + axis + "tics 1\n" : "";
+}
+
 }  // namespace
 
 void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior,
@@ -138,7 +143,10 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
       share[BinOf(ranges[key], bins, p.values[i][key])] += p.weights[i] / total;
       variance += p.weights[i] * (p.values[i][key] - mean) * (p.values[i][key] - mean) / total;
     }
-    titles.push_back(ranges[key].name + ": mean " + Figure(mean) + ", sd " + Figure(std::sqrt(variance)));
+    // Particles all at one value leave only rounding in the variance.
+    double sd = std::sqrt(variance);
+    if (sd < 1e-9 * (ranges[key].max - ranges[key].min)) sd = 0;
+    titles.push_back(ranges[key].name + ": mean " + Figure(mean) + ", sd " + Figure(sd));
     data << "\n\n# index " << key + 1 << ": " << ranges[key].name
          << ": bin centre, low edge, high edge, weight share, prior share\n";
     for (std::size_t b = 0; b < share.size(); ++b) {
@@ -154,7 +162,7 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
   for (std::size_t row = 0; row < k; ++row) {
     for (std::size_t column = 0; column < k; ++column) {
       std::ostringstream panel;
-      panel << "unset logscale\nunset title\nset border 3\nset tics\nset grid\n";
+      panel << "unset logscale\nunset title\nset border 3\nset tics\nset xtics autofreq\nset ytics autofreq\nset grid\n";
       if (column > row) {
         panel << "unset border\nunset tics\nunset grid\nunset xlabel\nunset ylabel\nunset key\n"
               << "set xrange [0:1]\nset yrange [0:1]\nplot NaN notitle\n";
@@ -162,7 +170,7 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
         const RangeKey& key = ranges[row];
         panel << "set title " << Quoted(titles[row]) << "\nset xrange " << Range(key)
               << "\nset yrange [0:*]\n"
-              << (key.log ? "set logscale x\n" : "") << "set xlabel " << Quoted(key.name)
+              << (key.log ? "set logscale x\n" : "") << WholeTics(key, 'x') << "set xlabel " << Quoted(key.name)
               << "\nset ylabel \"posterior weight per bin\"\n"
               << (row == 0 ? "set key top left\n" : "unset key\n") << "plot " << file << " index "
               << row + 1
@@ -174,9 +182,10 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
         const RangeKey &x = ranges[column], &y = ranges[row];
         panel << "set xrange " << Range(x) << "\nset yrange " << Range(y) << "\n"
               << (x.log ? "set logscale x\n" : "") << (y.log ? "set logscale y\n" : "")
+              << WholeTics(x, 'x') << WholeTics(y, 'y')
               << "set xlabel " << Quoted(x.name) << "\nset ylabel " << Quoted(y.name)
               << "\nunset key\nplot " << file << " index 0 using " << column + 1 << ":" << row + 1
-              << ":(0.3 + 2.5 * sqrt($" << k + 1 << " * " << n << " / " << total
+              << ":(0.3 + 1.2 * sqrt($" << k + 1 << " * " << n << " / " << total
               << ")) with points pt 7 ps variable lc rgb \"#801f77b4\" notitle\n";
       }
       panels += panel.str();
