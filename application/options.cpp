@@ -59,6 +59,8 @@ const std::vector<DataFileOption>& DataFileOptions() {
        &Options::lineage},
       {"--phylogeny", "Write every genome's ancestors and lifetime to FILE (CSV, ALife standard)",
        &Options::phylogeny},
+      {"--market", "Write per-generation behaviour in trades and welfare to FILE (CSV)",
+       &Options::market},
   };
   return files;
 }

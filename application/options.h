@@ -18,6 +18,7 @@ struct Options {
   std::string networkMetrics;
   std::string lineage;
   std::string phylogeny;
+  std::string market;
   bool traderReport = true;
 };
 

@@ -6,6 +6,7 @@
 #include "application/datafiles.h"
 #include "application/ledger.h"
 #include "application/lineage.h"
+#include "application/market.h"
 #include "application/tradenet.h"
 #include "application/traits.h"
 #include "application/xchbot.h"
@@ -76,6 +77,7 @@ std::unique_ptr<RunObserver> MakeObserver(std::string Options::*path) {
       {&Options::networkMetrics, Make<NetworkMetricsObserver>},
       {&Options::lineage, Make<LineageObserver>},
       {&Options::phylogeny, Make<PhylogenyObserver>},
+      {&Options::market, Make<MarketObserver>},
   };
   for (const auto& [field, make] : kMakers) {
     if (field == path) return make();

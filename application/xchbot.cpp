@@ -349,9 +349,11 @@ void xchTradeBot::_BookTrade(TraderInfo* info, float payoff, std::int16_t action
   UpdateExp(info);
 }
 
+float xchTradeBot::Score() const { return ToFloat(static_cast<double>(_sumTotalPayoffs) / _sim->IMax()); }
+
 float xchTradeBot::CalcFitness() {
   EVO_ASSERT(_numTotalPayoffs > 0);
-  const float score = ToFloat(static_cast<double>(_sumTotalPayoffs) / _sim->IMax());
+  const float score = Score();
   _fitness = std::pow(2.0, static_cast<double>(score));
   return score;
 }

@@ -153,6 +153,9 @@ class xchTradeBot : public evoPType {
   // Score = total payoff / trade cycles per generation (a float); stores the
   // fitness 2^score and returns the score. REQUIRES: a payoff booked.
   virtual float CalcFitness();
+  // The score CalcFitness returns, without storing anything: for observers.
+  // REQUIRES: Init done.
+  float Score() const;
   // Prints the bot's report; leaves its partner list sorted.
   virtual void Dump();
   // What Dump does apart from printing: the fitness and the sort, with the
