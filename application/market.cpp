@@ -235,20 +235,40 @@ std::string MarketHeader() {
 
 namespace {
 
-std::string Field(const std::optional<double>& value) { return value ? FormatDouble(*value) : ""; }
+// Appends ",value", the value's field; an empty optional is an empty field.
+template <typename Int>
+void Append(Int value, std::string* text) {
+  *text += ',';
+  *text += std::to_string(value);
+}
+void Append(double value, std::string* text) {
+  *text += ',';
+  *text += FormatDouble(value);
+}
+void Append(const std::optional<double>& value, std::string* text) {
+  if (value) {
+    Append(*value, text);
+  } else {
+    *text += ',';
+  }
+}
 
 }  // namespace
 
 std::string MarketRows(std::int32_t generation, const std::vector<MarketMeasures>& rows) {
   std::string text;
   for (const MarketMeasures& r : rows) {
-    text += std::to_string(generation) + ',' + r.kind + ',' + std::to_string(r.traders) + ',' +
-            std::to_string(r.games) + ',' + std::to_string(r.cc) + ',' + std::to_string(r.cd) + ',' +
-            std::to_string(r.dc) + ',' + std::to_string(r.dd) + ',' + FormatDouble(r.tradePayoff) + ',' +
-            FormatDouble(r.refusalPayoff) + ',' + FormatDouble(r.wallflowerPayoff) + ',' +
-            std::to_string(r.wallflowerCycles) + ',' + std::to_string(r.isolated) + ',' +
-            Field(r.scoreMean) + ',' + Field(r.scoreSd) + ',' + Field(r.sellerGain) + ',' +
-            Field(r.efficiency) + '\n';
+    text += std::to_string(generation);
+    text += ',';
+    text += r.kind;
+    for (std::int64_t count : {std::int64_t{r.traders}, r.games, r.cc, r.cd, r.dc, r.dd}) Append(count, &text);
+    for (double sum : {r.tradePayoff, r.refusalPayoff, r.wallflowerPayoff}) Append(sum, &text);
+    Append(r.wallflowerCycles, &text);
+    Append(r.isolated, &text);
+    for (const std::optional<double>* value : {&r.scoreMean, &r.scoreSd, &r.sellerGain, &r.efficiency}) {
+      Append(*value, &text);
+    }
+    text += '\n';
   }
   return text;
 }
