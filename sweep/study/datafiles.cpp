@@ -6,6 +6,7 @@ std::vector<RunDataFile> RunDataFiles(const Recording& recording) {
                                  {"strategies.csv", "--strategies"},
                                  {"network-metrics.csv", "--network-metrics"},
                                  {"traits.csv", "--traits"}};
+  if (recording.market) files.push_back({"market.csv", "--market"});
   if (recording.trades) files.push_back({"trades.csv", "--trades"});
   if (recording.lineage) files.push_back({"lineage.csv", "--lineage"});
   return files;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "application/config.h"
+#include "application/csv.h"
 #include "foundation/evocore.h"
 #include "sweep/io/csvtable.h"
 #include "sweep/study/design.h"
@@ -160,6 +161,18 @@ StudyPlan MakePlan(const Study& study) {
   }
   plan.roundEnds = {static_cast<int>(plan.runs.size())};
   return plan;
+}
+
+std::string PlannedValue(const StudyPlan& plan, const PlannedRun& run, const std::string& key) {
+  for (std::size_t k = 0; k < plan.gridKeys.size(); ++k) {
+    if (plan.gridKeys[k] == key) return run.values[k];
+  }
+  for (const auto& [name, value] : plan.base) {
+    if (name == key) return value;
+  }
+  const ConfigKey* known = FindConfigKey(key);
+  EVO_ASSERT(known != nullptr);
+  return FormatReal(known->defaultValue);
 }
 
 std::vector<std::pair<std::string, std::string>> RunSettings(const Study& study,
@@ -339,6 +352,8 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
       return error;
     }
     plan->recording = study.recording;
+    plan->outcomes = study.outcomes;
+    plan->base = study.base;
   }
   return "";
 }

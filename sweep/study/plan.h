@@ -50,7 +50,13 @@ struct StudyPlan {
   int Rounds() const { return static_cast<int>(roundEnds.size()); }
   // The first run of round r (from 1), 1-based.
   int RoundStart(int r) const { return r == 1 ? 1 : roundEnds[static_cast<std::size_t>(r - 2)] + 1; }
+  OutcomeThresholds outcomes;  // its [outcomes] table
+  std::vector<std::pair<std::string, std::string>> base;  // its [base]
 };
+
+// The text of the key's value in the run: its grid value, its [base] value
+// or xch's default (the shortest text of the default's float).
+std::string PlannedValue(const StudyPlan& plan, const PlannedRun& run, const std::string& key);
 
 // REQUIRES: study was parsed without error.
 StudyPlan MakePlan(const Study& study);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <toml++/toml.h>
@@ -18,14 +19,25 @@
 
 namespace {
 
-const std::vector<std::string> kTables = {"base", "grid", "sample", "search", "seeds", "record"};
+const std::vector<std::string> kTables = {"base", "grid", "sample", "search", "seeds", "record", "outcomes"};
 
 // The keys of [record]: a data file each, and where its flag is kept.
 struct RecordKey {
   const char* name;
   bool Recording::*flag;
 };
-const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}, {"lineage", &Recording::lineage}};
+const RecordKey kRecordKeys[] = {{"trades", &Recording::trades}, {"lineage", &Recording::lineage},
+                                 {"market", &Recording::market}};
+
+// The keys of [outcomes]: a threshold of the classes each.
+struct OutcomeKey {
+  const char* name;
+  double OutcomeThresholds::*value;
+};
+const OutcomeKey kOutcomeKeys[] = {{"isolated", &OutcomeThresholds::isolated},
+                                   {"cooperative", &OutcomeThresholds::cooperative},
+                                   {"defecting", &OutcomeThresholds::defecting},
+                                   {"exploitative", &OutcomeThresholds::exploitative}};
 
 std::string Name(const toml::key& key) { return std::string(key.str()); }
 
@@ -145,6 +157,8 @@ class StudyReader {
         error = ReadSeeds(*table);
       } else if (table != nullptr && name == "record") {
         error = ReadRecord(*table);
+      } else if (table != nullptr && name == "outcomes") {
+        error = ReadOutcomes(*table);
       } else if (table != nullptr) {
         error = _at.At(key->source(),
                        "unknown table [" + name + "]" + TableSuggestion(name));
@@ -285,6 +299,33 @@ class StudyReader {
       }
       _study->recording.*known->flag = flag->get();
       if (known->flag == &Recording::lineage) _lineageGiven = true;
+    }
+    return "";
+  }
+
+  std::string ReadOutcomes(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      const OutcomeKey* known = nullptr;
+      std::vector<std::string> names;
+      for (const OutcomeKey& candidate : kOutcomeKeys) {
+        names.push_back(candidate.name);
+        if (name == candidate.name) known = &candidate;
+      }
+      if (known == nullptr) {
+        return _at.At(key->source(), "unknown key " + name + " in [outcomes]" +
+                                         Suggestion(ClosestName(name, names)));
+      }
+      const std::optional<double> value = node->value<double>();
+      if (!node->is_number() || !value) {
+        return _at.At(node->source(), name + " in [outcomes] expects a number from 0 to 1, not " +
+                                          TypeName(*node));
+      }
+      if (!(*value >= 0.0 && *value <= 1.0)) {
+        return _at.At(node->source(), name + " in [outcomes] must lie in [0, 1], not " +
+                                          FormatDouble(*value));
+      }
+      _study->outcomes.*known->value = *value;
     }
     return "";
   }

@@ -12,6 +12,11 @@
 //   trades = true          the payoff ledger, trades.csv (default false)
 //   lineage = false        lineage.csv (default true in a grid study, false
 //                          in a sampled design)
+//   market = false         market.csv (default true; collect classifies
+//                          the runs from it)
+//   [outcomes]             optional: the thresholds of the classes of runs
+//   cooperative = 0.9      (isolated, cooperative, defecting, exploitative;
+//                          each from 0 to 1, see OutcomeThresholds)
 //
 // Instead of [grid], a sampled design (sweep/study/design.h) over ranges:
 //   [sample]
@@ -157,6 +162,21 @@ struct Replication {
   double halfWidth = 0;
 };
 
+// The thresholds of the classes a generation of a run falls into, from its
+// market row of all traders (sweep/results/outcomes.h): isolated when it had
+// no games or wallflower cycles >= isolated x traders x IMax; else
+// cooperative when (cc + cd) / games >= cooperative; defecting when it is
+// <= defecting; exploitative when (cd + dc) / games >= exploitative; else
+// mixed.
+struct OutcomeThresholds {
+  double isolated = 0.5;
+  double cooperative = 0.9;
+  double defecting = 0.1;
+  double exploitative = 0.5;
+
+  bool operator==(const OutcomeThresholds&) const = default;
+};
+
 struct Study {
   std::vector<std::pair<std::string, std::string>> base;  // key, value text; file order
   std::vector<GridKey> grid;                               // file order
@@ -167,6 +187,7 @@ struct Study {
   Replication replication;  // of a grid or sample; then seeds holds max of them
   std::vector<std::int16_t> seeds;                         // in the order given
   Recording recording;                                     // [record]
+  OutcomeThresholds outcomes;                              // [outcomes]
 
   // The number of points (a grid's combinations, 1 for an empty grid, the
   // sampled design's points, or a search's first round) and of runs of the
@@ -195,7 +216,8 @@ inline constexpr std::int64_t kMaxRuns = 1000000;
 // or seed, an unknown method, too few points (below 2, for sobol not a power
 // of 2), odd morris levels, a range whose min is not below max or whose log
 // scale reaches 0, more than kMaxRuns runs, an unknown key in [record] or
-// one that is not a boolean.
+// one that is not a boolean, an unknown key in [outcomes] or one that is not
+// a number from 0 to 1.
 std::string ParseStudy(std::string_view text, const std::string& name, Study* study);
 
 // Reads the file at path and parses it; text receives the file's bytes.
