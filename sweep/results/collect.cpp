@@ -9,6 +9,7 @@
 #include "sweep/results/lineages.h"
 #include "sweep/io/files.h"
 #include "sweep/results/measures.h"
+#include "sweep/results/outcomes.h"
 #include "sweep/study/plan.h"
 #include "sweep/results/runfiles.h"
 #include "sweep/results/stats.h"
@@ -61,14 +62,19 @@ class Collector {
     const char* name;
     const char* what;    // "runs done before xch-sweep recorded <what>"
     const char* tables;  // what a run without the file is left out of
-    std::string (Collector::*add)(const CsvTable&, const std::string&, int);
+    std::string (Collector::*add)(const CsvTable&, const std::string&, const PlannedRun&);
   };
-  static const CollectedFile kCollectedFiles[3];
+  static constexpr std::size_t kFiles = 4;
+  static const CollectedFile kCollectedFiles[kFiles];
+  // Whether the study's runs write the file at all.
+  static bool Recorded(const CollectedFile& file, const StudyPlan& plan) {
+    return plan.recording.market || std::string(file.name) != "market.csv";
+  }
 
   Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan,
             const PointColumns* extra)
       : _extra(extra), _dir(dir), _files(records), _plan(plan), _points(static_cast<std::size_t>(plan.points)),
-        _census(plan.points), _measures(plan.points), _families(plan.points),
+        _census(plan.points), _measures(plan.points), _families(plan.points), _outcomes(plan.points),
         _history(plan.points), _results(dir / "results.csv") {}
 
   // Adds one run's metrics to results.csv and to its point's cells, and its
@@ -77,6 +83,7 @@ class Collector {
   std::string Add(const PlannedRun& run) {
     if (std::string error = AddMetrics(run); !error.empty()) return error;
     for (const CollectedFile& collected : kCollectedFiles) {
+      if (!Recorded(collected, _plan)) continue;
       if (!_files.Has(run.run, collected.name)) {
         _without[&collected - kCollectedFiles].push_back(run.run);
         continue;
@@ -86,7 +93,7 @@ class Collector {
         return error;
       }
       const std::string file = _files.Where(run.run, collected.name);
-      if (std::string error = (this->*collected.add)(table, file, run.point); !error.empty()) {
+      if (std::string error = (this->*collected.add)(table, file, run); !error.empty()) {
         return error;
       }
     }
@@ -105,7 +112,8 @@ class Collector {
     if (_header.empty()) _results.Write(Header(_plan, {}));
     AtomicFile summary(_dir / "summary.csv"), strategies(_dir / "strategies.csv"),
         measures(_dir / "measures.csv"), families(_dir / "families.csv"),
-        history(_dir / "family-history.csv"), origins(_dir / "origins.csv");
+        history(_dir / "family-history.csv"), origins(_dir / "origins.csv"),
+        outcomes(_dir / "outcomes.csv"), distributions(_dir / "distributions.csv");
     summary.Write(SummaryText());
     strategies.Write(PointRows(kCensusColumns, [&](int p, const std::string& key) {
       return _census.Rows(p, key);
@@ -122,10 +130,18 @@ class Collector {
     std::vector<std::string> header = {"run", "point"};
     header.insert(header.end(), _plan.gridKeys.begin(), _plan.gridKeys.end());
     origins.Write(Prefix(header) + kOriginColumns + "\n" + _history.OriginRows());
-    for (AtomicFile* file : {&_results, &summary, &strategies, &measures, &families, &history, &origins}) {
+    outcomes.Write(PointRows(kOutcomeColumns, [&](int p, const std::string& key) {
+      return _outcomes.Rows(p, key);
+    }));
+    distributions.Write(PointRows(kDistributionColumns, [&](int p, const std::string& key) {
+      return DistributionText(p, key);
+    }));
+    for (AtomicFile* file :
+         {&_results, &summary, &strategies, &measures, &families, &history, &origins, &outcomes, &distributions}) {
       if (std::string error = file->Close(); !error.empty()) return error;
     }
-    for (AtomicFile* file : {&summary, &strategies, &measures, &families, &history, &origins, &_results}) {
+    for (AtomicFile* file :
+         {&summary, &strategies, &measures, &families, &history, &origins, &outcomes, &distributions, &_results}) {
       if (std::string error = file->Commit(); !error.empty()) return error;
     }
     return "";
@@ -252,15 +268,42 @@ class Collector {
     return "";
   }
 
-  std::string AddStrategies(const CsvTable& table, const std::string& file, int point) {
-    return _census.Add(table, file, point);
+  // The point's rows of distributions.csv: per generation shown and kind,
+  // coop_rate and avg_score as summary.csv has them, then the measures.
+  std::string DistributionText(int point, const std::string& prefix) const {
+    const PointCells& cells = _points[static_cast<std::size_t>(point - 1)];
+    long long last = 0;
+    for (const Cell& cell : cells.cells) {
+      long long generation = 0;
+      if (ParseNumber(cell.generation, &generation)) last = std::max(last, generation);
+    }
+    std::string rows;
+    for (const Cell& cell : cells.cells) {
+      long long generation = 0;
+      if (!ParseNumber(cell.generation, &generation) || !Distributed(generation, last)) continue;
+      const std::string lead = prefix + cell.generation + "," + cell.kind + ",";
+      rows += DistributionRow(lead + "coop_rate,", cell.coopRates) +
+              DistributionRow(lead + "avg_score,", cell.scores) +
+              _measures.DistributionRows(point, lead, generation, cell.kind);
+    }
+    return rows;
   }
-  std::string AddNetwork(const CsvTable& table, const std::string& file, int point) {
-    return _measures.AddNetwork(table, file, point);
+
+  std::string AddStrategies(const CsvTable& table, const std::string& file, const PlannedRun& run) {
+    return _census.Add(table, file, run.point);
   }
-  std::string AddTraits(const CsvTable& table, const std::string& file, int point) {
-    if (std::string error = _measures.AddTraits(table, file, point); !error.empty()) return error;
-    return _families.Add(table, file, point);
+  std::string AddNetwork(const CsvTable& table, const std::string& file, const PlannedRun& run) {
+    return _measures.AddNetwork(table, file, run.point);
+  }
+  std::string AddTraits(const CsvTable& table, const std::string& file, const PlannedRun& run) {
+    if (std::string error = _measures.AddTraits(table, file, run.point); !error.empty()) return error;
+    return _families.Add(table, file, run.point);
+  }
+  std::string AddMarket(const CsvTable& table, const std::string& file, const PlannedRun& run) {
+    double cycles = 0;
+    ParseNumber(PlannedValue(_plan, run, "IMax"), &cycles);
+    if (std::string error = _measures.AddMarket(table, file, run.point, cycles); !error.empty()) return error;
+    return _outcomes.Add(table, file, run.point, cycles, _plan.outcomes);
   }
 
   const PointColumns* _extra;
@@ -272,16 +315,18 @@ class Collector {
   MeasureTable _measures;
   FamilyCensus _families;
   FamilyHistory _history;
-  std::vector<int> _without[3];
+  OutcomeTable _outcomes;
+  std::vector<int> _without[kFiles];
   AtomicFile _results;
   std::vector<std::string> _header;
   std::vector<int> _withoutLineage;
 };
 
-const Collector::CollectedFile Collector::kCollectedFiles[3] = {
+const Collector::CollectedFile Collector::kCollectedFiles[kFiles] = {
     {"strategies.csv", "strategies", "strategies.csv", &Collector::AddStrategies},
     {"network-metrics.csv", "network measures", "measures.csv", &Collector::AddNetwork},
     {"traits.csv", "traits", "measures.csv and families.csv", &Collector::AddTraits},
+    {"market.csv", "the market", "measures.csv, outcomes.csv and distributions.csv", &Collector::AddMarket},
 };
 
 std::string RunList(const std::vector<int>& runs) {
@@ -329,7 +374,8 @@ std::string CollectStudy(const fs::path& dir, bool partial, std::string* note, c
           " runs into " + (dir / "results.csv").string() + ", " + (dir / "summary.csv").string() +
           ", " + (dir / "strategies.csv").string() + ", " + (dir / "measures.csv").string() +
           ", " + (dir / "families.csv").string() + ", " + (dir / "family-history.csv").string() +
-          " and " + (dir / "origins.csv").string();
+          ", " + (dir / "origins.csv").string() + ", " + (dir / "outcomes.csv").string() + " and " +
+          (dir / "distributions.csv").string();
   if (!failed.empty()) {
     *note += "; " + std::to_string(failed.size()) + " failed runs left out: " + RunList(failed);
   }

@@ -118,7 +118,7 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
        "run 7: cannot start xch"},
       {W_EXITCODE(0, 0), "", false, Outcome::kError,
        "run 7: xch ended without writing metrics.csv, network.csv, strategies.csv, "
-       "network-metrics.csv, traits.csv"},
+       "network-metrics.csv, traits.csv, market.csv"},
       // A study that records trades, run by an xch that did not write them.
       {W_EXITCODE(0, 0), "", true, Outcome::kError, "run 7: xch ended without writing trades.csv"},
   };
@@ -170,7 +170,8 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenT
   const std::vector<std::string> always = {
       "--metrics",         "metrics.csv",         "--network", "network.csv",
       "--strategies",      "strategies.csv",      "--network-metrics",
-      "network-metrics.csv", "--traits",          "traits.csv"};
+      "network-metrics.csv", "--traits",          "traits.csv",
+      "--market",          "market.csv"};
   auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> args = always;
     args.insert(args.end(), tail.begin(), tail.end());
@@ -186,7 +187,13 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenT
   EXPECT_EQ(XchArguments(setup), with({"--trades", "trades.csv"}));
   EXPECT_EQ(RecordedFiles(setup),
             (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "network.csv",
-                                      "strategies.csv", "network-metrics.csv", "traits.csv", "trades.csv"}));
+                                      "strategies.csv", "network-metrics.csv", "traits.csv", "market.csv",
+                                      "trades.csv"}));
+  // A study that records no market.
+  setup.recording.market = false;
+  std::vector<std::string> bare(always.begin(), always.end() - 2);
+  bare.insert(bare.end(), {"--trades", "trades.csv"});
+  EXPECT_EQ(XchArguments(setup), bare);
 }
 
 }  // namespace
