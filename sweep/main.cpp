@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   bool partial = false;
   CLI::App* collect = app.add_subcommand(
       "collect",
-      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv and families.csv");
+      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv, families.csv, outcomes.csv and distributions.csv");
   collect->add_option("DIR", dir, "The study directory")->required();
   collect->add_flag("--partial", partial, "Collect the runs done so far, although some are not");
 
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   CLI::App* analyze = app.add_subcommand(
       "analyze", "Write DIR/sensitivity.csv: how much each key of the study moves a measure");
   analyze->add_option("DIR", dir, "The study directory (collected)")->required();
-  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score or a measure of DIR/measures.csv")->type_name("M");
+  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score, a measure of DIR/measures.csv or class:NAME (share of runs in a class)")->type_name("M");
   analyze->add_option("--kind", analysis.kind,
                       "Traders: all (default), PureBuyer, PureSeller or BuyerSeller")
       ->type_name("K");

@@ -4,12 +4,14 @@
 //
 // It takes xch's command line (--version; --config FILE, default xch.ini;
 // --set KEY=VALUE, winning over the file; --metrics, --network,
-// --strategies, --network-metrics, --traits, --trades, --lineage FILE;
+// --strategies, --network-metrics, --traits, --market, --trades, --lineage FILE;
 // --no-trader-report) and writes every data file asked for: metrics.csv
 // with one row, generation 1 of all traders, whose avg_score and
 // cooperation rate (cooperations over 1 move) are the model's output y;
-// network-metrics.csv with one such row, every measure y; the other files
-// with their header only. XCH_TESTMODEL picks the model:
+// network-metrics.csv with one such row, every measure y; market.csv with
+// one such row of one game, a mutual cooperation where y > 0 (the run's
+// class cooperative) and a mutual defection elsewhere (defecting); the
+// other files with their header only. XCH_TESTMODEL picks the model:
 //   ishigami  y = sin x1 + 7 sin^2 x2 + 0.1 x3^4 sin x1 with x1, x2, x3 the
 //             keys RefusalPayoff, WallflowerPayoff, InitExpPayoff
 //   linear    y = 4 RefusalPayoff - 2 WallflowerPayoff + BuyerQuota
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
       set[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
     } else if (arg == "--metrics" || arg == "--network" || arg == "--strategies" ||
                arg == "--network-metrics" || arg == "--traits" || arg == "--trades" ||
-               arg == "--lineage") {
+               arg == "--lineage" || arg == "--market") {
       files[arg] = value;
     } else {
       std::fprintf(stderr, "xch-testmodel: unknown option %s\n", arg.c_str());
@@ -171,6 +173,10 @@ int main(int argc, char** argv) {
                    "repeat_rate,pairs,density,components,largest_component\n1,all") + measures},
       {"--traits", "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,"
                    "p_cd,p_dc,p_dd\n"},
+      {"--market", std::string("generation,kind,traders,games,cc,cd,dc,dd,trade_payoff,refusal_payoff,"
+                               "wallflower_payoff,wallflower_cycles,isolated,score_mean,score_sd,"
+                               "seller_gain,efficiency\n1,all,1,2,") +
+                       (y > 0 ? "2,0,0,0" : "0,0,0,2") + ",0,0,0,0,0,,,,\n"},
       {"--trades", "generation\n"},
       {"--lineage", "generation,trader,kind,id,parent1,parent2,elite,crossover_from,crossover_to,"
                     "mutations\n"}};
