@@ -53,7 +53,8 @@ int CountModes(std::vector<double> values) {
       density[static_cast<std::size_t>(i)] += std::exp(-0.5 * u * u);
     }
   }
-  const double level = 1e-9 * *std::max_element(density.begin(), density.end());
+  const double highest = *std::max_element(density.begin(), density.end());
+  const double level = 1e-9 * highest;
   int modes = 0;
   bool rising = false;
   for (std::size_t i = 1; i < density.size(); ++i) {
@@ -61,7 +62,8 @@ int CountModes(std::vector<double> values) {
     if (step > level) {
       rising = true;
     } else if (step < -level && rising) {
-      ++modes;
+      // A few stray runs make no mode of their own.
+      if (density[i - 1] >= kModeShare * highest) ++modes;
       rising = false;
     }
   }

@@ -66,7 +66,9 @@ double Quantile(const std::vector<double>& sorted, double p);
 // is 0), evaluated at 512 evenly spaced points from min - 3h to max + 3h.
 // A maximum is where the density, having risen, falls (a level stretch
 // between counts once); differences below 1e-9 of the highest density count
-// as level. 0 for no values, 1 when all are equal.
+// as level, and a maximum below kModeShare of the highest is not counted
+// (a few stray runs). 0 for no values, 1 when all are equal.
+inline constexpr double kModeShare = 0.05;
 int CountModes(std::vector<double> values);
 
 // The row of distributions.csv after the point's prefix: lead is
