@@ -109,26 +109,57 @@ bool Series::HasBand() const {
   });
 }
 
+namespace {
+
+// The runs' blocks, numbered from firstIndex, and the plot clauses that
+// draw them as thin lines in their point's colour.
+std::pair<std::string, std::vector<std::string>> RunBlocks(const std::vector<const Series*>& series,
+                                                           const std::string& dataFile, int firstIndex) {
+  std::ostringstream data;
+  std::vector<std::string> clauses;
+  int index = firstIndex;
+  for (const Series* s : series) {
+    for (std::size_t r = 0; r < s->runs.size(); ++r) {
+      data << "\n\n# index " << index << ": point " << s->point->number << ", run " << r + 1 << " drawn\n";
+      for (const auto& [generation, value] : s->runs[r]) data << generation << ' ' << value << '\n';
+      clauses.push_back(Quoted(dataFile) + " index " + std::to_string(index) + " using 1:2 with lines lw 0.6 lc " +
+                        std::to_string(s->point->number) + " dt 1 notitle");
+      ++index;
+    }
+  }
+  return {data.str(), clauses};
+}
+
+}  // namespace
+
 void DrawLineChart(Drawing* drawing, const Plan& plan, const LineChart& chart,
                    const std::vector<Series>& series) {
   const std::vector<const Series*> lines = WithRows(series);
   const auto span = Span({series});
+  const auto [runData, runClauses] = RunBlocks(lines, chart.name + ".dat", static_cast<int>(lines.size()));
+  std::string plot = PlotCommand(plan, lines, chart.name + ".dat", 0, span, true);
+  if (!runClauses.empty() && plot.rfind("plot ", 0) == 0) {
+    std::string runs;
+    for (const std::string& clause : runClauses) runs += clause + ", \\\n     ";
+    plot = "plot " + runs + plot.substr(5);
+  }
+  std::string subtitle = Subtitle({series});
+  if (!runClauses.empty()) subtitle += "; thin lines its runs (at most " + std::to_string(kRunsDrawnPerPoint) + " a point)";
   std::ostringstream gp;
   gp << ScriptHead(chart.title +
                        " over the generations, one line per point of the study:\n# the "
                        "mean over the point's runs with its 95 % confidence band.",
                    chart.name)
      << "set datafile missing \"?\"\n"
-     << "set title " << Quoted(chart.title) << " . \"\\n\" . " << Quoted(Subtitle({series}))
+     << "set title " << Quoted(chart.title) << " . \"\\n\" . " << Quoted(subtitle)
      << "\nset xlabel \"Generation\"\nset ylabel " << Quoted(chart.ylabel) << "\n"
      << (chart.range.empty() ? "" : "set yrange " + chart.range + "\n")
      << "set key outside right top Left reverse title \"Grid point\"\n"
      << "# One colour per point of the study, cycling after ten.\n"
      << kLineColours << "set grid\nset autoscale xfix\n"
      << "set style fill transparent solid 0.15 noborder\n"
-     << PngThenSvg(chart.name, "1100,600",
-                   PlotCommand(plan, lines, chart.name + ".dat", 0, span, true));
-  drawing->AddChart(chart.name, gp.str(), DataHead(chart.title) + Blocks(plan, lines, 0));
+     << PngThenSvg(chart.name, "1100,600", plot);
+  drawing->AddChart(chart.name, gp.str(), DataHead(chart.title) + Blocks(plan, lines, 0) + runData);
 }
 
 void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,

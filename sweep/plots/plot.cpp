@@ -15,6 +15,7 @@
 #include "sweep/plots/networkgrowth.h"
 #include "sweep/plots/posteriorchart.h"
 #include "sweep/plots/precisionchart.h"
+#include "sweep/plots/runcharts.h"
 #include "sweep/plots/scorecharts.h"
 #include "sweep/plots/sensitivitychart.h"
 #include "sweep/plots/strategychart.h"
@@ -94,7 +95,12 @@ void Plot(const fs::path& dir) {
   const fs::path families = Collected(study, "families.csv", "again");
   Drawing drawing(dir);
   const std::vector<SummaryRow> rows = ReadSummary(summary, study.plan);
-  DrawScoreCharts(&drawing, study.plan, rows);
+  // Without results.csv (tables written by hand), no chart of single runs.
+  const RunValues runs = fs::exists(dir / "results.csv") ? ReadRunValues(dir / "results.csv", study.plan) : RunValues{};
+  DrawScoreCharts(&drawing, study.plan, rows, runs);
+  DrawRunStrips(&drawing, study.plan, runs);
+  // A study collected before the classes of runs has no outcomes.csv.
+  if (fs::exists(dir / "outcomes.csv")) DrawOutcomeChart(&drawing, study.plan, dir / "outcomes.csv");
   DrawCoopRateHeatmap(&drawing, study.plan, rows);
   DrawStrategyCharts(&drawing, study.plan, census);
   const MeasureSeries series(measures, study.plan);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sweep/search/replicate.h"
@@ -861,6 +862,66 @@ TEST_F(RoundsPlotTest, BadSearchTablesAreOneLineAndWriteNothing) {
     EXPECT_EQ(Occurrences(errors, "\n"), 1u);
     EXPECT_FALSE(fs::exists(dir_ / "plots"));
   }
+}
+
+// The runs one by one: results.csv's runs as marks of the last generation
+// with each point's median, and as thin lines behind the score charts'
+// means; outcomes.csv's classes stacked per point.
+TEST_F(PlotTest, RunsOneByOneAndTheClassesOfTheirMarkets) {
+  std::string results = "run,point,generation,kind,avg_score,moves,cooperations\n";
+  // Point 1's one completed run, point 3's two; run 6 made no moves in
+  // generation 3.
+  for (const auto& [run, point, rate] : std::vector<std::tuple<int, int, int>>{{2, 1, 1}, {5, 3, 3}, {6, 3, 2}}) {
+    for (int generation = 1; generation <= 3; ++generation) {
+      const int moves = run == 6 && generation == 3 ? 0 : 4;
+      results += std::to_string(run) + "," + std::to_string(point) + "," + std::to_string(generation) + ",all," +
+                 std::to_string(run + generation) + "," + std::to_string(moves) + "," +
+                 std::to_string(moves > 0 ? rate : 0) + "\n";
+    }
+  }
+  WriteText(dir_ / "results.csv", results);
+  std::string outcomes = "point,RefusalPayoff,BuyerQuota,generation,class,runs,share,ci_low,ci_high\n";
+  for (int generation = 1; generation <= 2; ++generation) {
+    const int isolated = generation == 1 ? 2 : 1;
+    for (const auto& [name, runs] : std::vector<std::pair<const char*, int>>{
+             {"isolated", isolated}, {"cooperative", 2 - isolated}, {"defecting", 0}, {"exploitative", 0}, {"mixed", 0}}) {
+      outcomes += "3,0,1," + std::to_string(generation) + "," + name + "," + std::to_string(runs) + "," +
+                  (runs == 2 ? "1" : runs == 1 ? "0.5" : "0") + ",0,1\n";
+    }
+  }
+  WriteText(dir_ / "outcomes.csv", outcomes);
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  const fs::path plots = dir_ / "plots";
+  for (const char* chart : {"runs_coop_rate_all", "runs_avg_score_all", "outcomes"}) {
+    EXPECT_TRUE(IsPng(plots / (std::string(chart) + ".png"))) << chart;
+    EXPECT_TRUE(IsSvg(plots / (std::string(chart) + ".svg"))) << chart;
+  }
+  // Generation 3: point 1's run 2 at 0.25; point 3's run 5 alone (run 6
+  // made no moves), its median itself.
+  const std::string strip = ReadText(plots / "runs_coop_rate_all.dat");
+  EXPECT_NE(strip.find("\n1 0.25 1 2\n3 0.75 3 5\n\n\n0.62 0.25\n1.38 0.25\n\n2.62 0.75\n3.38 0.75\n"),
+            std::string::npos)
+      << strip;
+  // Scores 5 (run 2) and 8, 9 (runs 5, 6), spread across the slot, median 8.5.
+  const std::string scores = ReadText(plots / "runs_avg_score_all.dat");
+  EXPECT_NE(scores.find("\n1 5 1 2\n2.7 8 3 5\n3.3 9 3 6\n\n\n0.62 5\n1.38 5\n\n2.62 8.5\n3.38 8.5\n"),
+            std::string::npos)
+      << scores;
+  // Behind the means of coop_rate_all, a block per run; run 6's missing
+  // value as "?".
+  const std::string lines = ReadText(plots / "coop_rate_all.dat");
+  EXPECT_NE(lines.find(": point 3, run 2 drawn\n1 0.5\n2 0.5\n3 ?\n"), std::string::npos) << lines;
+  EXPECT_NE(ReadText(plots / "coop_rate_all.gp").find("with lines lw 0.6 lc 3"), std::string::npos);
+  EXPECT_EQ(ReadText(plots / "coop_rate_PureBuyer.dat").find("drawn"), std::string::npos);
+  // The classes stacked: 0, isolated, + cooperative, ... up to 1.
+  EXPECT_NE(ReadText(plots / "outcomes.dat").find("\n1 0 1 1 1 1 1\n2 0 0.5 1 1 1 1\n"), std::string::npos);
+  EXPECT_NE(ReadText(plots / "outcomes.gp").find("\"RefusalPayoff=0 BuyerQuota=1 (2 runs)\""), std::string::npos);
+  // A class that is none is named with its file and line.
+  WriteText(dir_ / "outcomes.csv", outcomes + "3,0,1,3,lonely,0,0,0,1\n");
+  ASSERT_EQ(Plot(&errors), 1);
+  EXPECT_EQ(errors, "xch-sweep: " + (dir_ / "outcomes.csv").string() +
+                        ":12: class \"lonely\" is none of isolated, cooperative, defecting, exploitative and mixed\n");
 }
 
 }  // namespace
