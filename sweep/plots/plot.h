@@ -32,6 +32,8 @@
 //   frontchart.h   search_front          (an nsga2 search's search.csv, pareto.csv)
 //   posteriorchart.h  posterior          (an abc search's posterior.csv)
 //   precisionchart.h  precision          (replication to a precision: rounds/)
+//   runcharts.h    runs_coop_rate_<kind>, runs_avg_score_<kind>  (results.csv)
+//                  outcomes                             (outcomes.csv)
 // A new chart is a new module there with one Draw function, called from
 // Plot in plot.cpp.
 #pragma once
