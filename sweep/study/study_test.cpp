@@ -96,6 +96,14 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
       {"[record]\ntrades = 1\n", "s.toml:2:", "trades in [record] expects true or false, not an integer"},
       {"[record]\ntrades = \"yes\"\n", "s.toml:2:", "trades in [record] expects true or false, not a string"},
       {"[recrd]\ntrades = true\n", "s.toml:1:", "unknown table [recrd] (did you mean [record]?)"},
+      {"[record]\nmarket = 0\n", "s.toml:2:", "market in [record] expects true or false, not an integer"},
+      {"[outcomes]\ncooperative = 1.5\n", "s.toml:2:", "cooperative in [outcomes] must lie in [0, 1], not 1.5"},
+      {"[outcomes]\nisolated = -0.1\n", "s.toml:2:", "isolated in [outcomes] must lie in [0, 1], not -0.1"},
+      {"[outcomes]\ndefecting = nan\n", "s.toml:2:", "defecting in [outcomes] must lie in [0, 1], not nan"},
+      {"[outcomes]\nexploitative = \"half\"\n", "s.toml:2:",
+       "exploitative in [outcomes] expects a number from 0 to 1, not a string"},
+      {"[outcomes]\ncooperation = 0.8\n", "s.toml:2:", "unknown key cooperation in [outcomes] (did you mean cooperative?)"},
+      {"[outcome]\ncooperative = 0.8\n", "s.toml:1:", "unknown table [outcome] (did you mean [outcomes]?)"},
       {"[grid]\nGMax = [1,2,3,4,5,6,7,8,9,10]\nIMax = [1,2,3,4,5,6,7,8,9,10]\n"
        "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
        "[seeds]\nRandomSeed = { first = 1, count = 101 }\n",
@@ -214,6 +222,20 @@ TEST(StudyTest, RecordsTheTradesOnlyWhenAsked) {
   EXPECT_TRUE(study.recording.trades);
   ASSERT_EQ(ParseStudy(std::string("[record]\ntrades = false\n") + kSeeds, "s.toml", &study), "");
   EXPECT_FALSE(study.recording.trades);
+  // The market by default, left out on request.
+  EXPECT_TRUE(study.recording.market);
+  ASSERT_EQ(ParseStudy(std::string("[record]\nmarket = false\n") + kSeeds, "s.toml", &study), "");
+  EXPECT_FALSE(study.recording.market);
+}
+
+TEST(StudyTest, OutcomeThresholdsByDefaultOrAsGiven) {
+  Study study;
+  ASSERT_EQ(ParseStudy(kSeeds, "s.toml", &study), "");
+  EXPECT_EQ(study.outcomes, (OutcomeThresholds{0.5, 0.9, 0.1, 0.5}));
+  ASSERT_EQ(ParseStudy(std::string("[outcomes]\ncooperative = 1\nisolated = 0\nexploitative = 0.25\n") + kSeeds,
+                       "s.toml", &study),
+            "");
+  EXPECT_EQ(study.outcomes, (OutcomeThresholds{0.0, 1.0, 0.1, 0.25}));
 }
 
 // The lineage: recorded by a grid study and not by a sampled design, unless
