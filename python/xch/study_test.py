@@ -32,6 +32,12 @@ EXAMPLE = {
                  **STAT},
     "families": {**POINT, "kind": "category[PureBuyer,PureSeller]", "family": None,
                  "traders": "int64", "share": "float64"},
+    "outcomes": {**POINT, "generation": "int64",
+                 "class": "category[isolated,cooperative,defecting,exploitative,mixed]", "runs": "int64",
+                 **dict.fromkeys(["share", "ci_low", "ci_high"], "float64")},
+    "distributions": {**POINT, "generation": "int64", "kind": KINDS, "measure": None, "runs": "int64",
+                      **dict.fromkeys(["min", "q10", "q25", "median", "q75", "q90", "max"], "float64"),
+                      "modes": "int64"},
     "sensitivity": {"method": "object", "key": "object", "index": "object", "value": "float64",
                     "ci_low": "float64", "ci_high": "float64", "p_value": "float64",
                     "measure": "category[coop_rate]", "kind": "category[all]",
@@ -101,8 +107,7 @@ def test_tables_are_read_again_after_clear(example_study: Path, tmp_path: Path) 
 
 def test_errors_name_what_is_wrong(example_study: Path, tmp_path: Path) -> None:
     study = xch.Study(example_study)
-    for name, command in [("outcomes", "xch-sweep collect"), ("design", "xch-sweep plan STUDY"),
-                          ("posterior", "xch-sweep run")]:
+    for name, command in [("design", "xch-sweep plan STUDY"), ("posterior", "xch-sweep run")]:
         with pytest.raises(xch.MissingTableError, match=command) as error:
             getattr(study, name)
         assert xch.study.TABLES[name][0] in str(error.value)
