@@ -212,7 +212,7 @@ Outputs ReadMeasureOutputs(const fs::path& dir, const StudyPlan& plan, const Ana
     rows.push_back(row);
   }
   if (measures.count(options.measure) == 0) {
-    throw AnalyzeError("unknown measure " + options.measure + ": coop_rate, avg_score or one of " +
+    throw AnalyzeError("unknown measure " + options.measure + ": coop_rate, avg_score, class:NAME or one of " +
                            file.string() + " (" + Listed(measures) + ")",
                        2);
   }
