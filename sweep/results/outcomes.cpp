@@ -72,7 +72,7 @@ int CountModes(std::vector<double> values) {
 
 std::string DistributionRow(const std::string& lead, std::vector<double> values) {
   std::string row = lead + std::to_string(values.size());
-  if (values.empty()) return row + ",,,,,,,,\n";
+  if (values.empty()) return row + ",,,,,,,,0\n";
   std::sort(values.begin(), values.end());
   for (double p : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) row += "," + CsvNumber(Quantile(values, p));
   return row + "," + std::to_string(CountModes(values)) + "\n";

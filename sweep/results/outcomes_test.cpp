@@ -70,7 +70,7 @@ TEST(OutcomesTest, QuantilesAsRType7WithTies) {
       {{5}, "1,5,5,5,5,5,5,5,1\n"},
       {{0, 10}, "2,0,1,2.5,5,7.5,9,10,2\n"},
       {{4, 4, 4, 4}, "4,4,4,4,4,4,4,4,1\n"},
-      {{}, "0,,,,,,,,\n"},
+      {{}, "0,,,,,,,,0\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(DistributionRow("", c.values), c.row);
 }
