@@ -230,6 +230,14 @@ std::string MeasureTable::Rows(int point, const std::string& prefix) const {
 
 std::vector<std::string> MeasureTable::Names() { return {kNames.begin(), kNames.end()}; }
 
+const char* MeasureTable::FileOf(const std::string& measure) {
+  const std::size_t m = static_cast<std::size_t>(std::find(kNames.begin(), kNames.end(), measure) - kNames.begin());
+  if (m >= kMeasures) return nullptr;
+  if (m < kFirstTrait) return "network-metrics.csv";
+  if (m < kCoalescence) return "traits.csv";
+  return m == kCoalescence ? "lineage.csv" : "market.csv";
+}
+
 const std::vector<double>* MeasureTable::Values(int point, long long generation, const std::string& kind,
                                                 const std::string& measure) const {
   const auto m = std::find(kNames.begin(), kNames.end(), measure);

@@ -118,6 +118,12 @@ std::string OutcomeTable::Add(const CsvTable& table, const std::string& file, in
   return "";
 }
 
+const OutcomeTable::Counts* OutcomeTable::CountsOf(int point, long long generation) const {
+  const auto& classes = _points[static_cast<std::size_t>(point - 1)];
+  const auto it = classes.find(generation);
+  return it == classes.end() ? nullptr : &it->second;
+}
+
 std::string OutcomeTable::Rows(int point, const std::string& prefix) const {
   std::string rows;
   for (const auto& [generation, counts] : _points[static_cast<std::size_t>(point - 1)]) {

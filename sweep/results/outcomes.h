@@ -97,7 +97,11 @@ class OutcomeTable {
   // in a comma).
   std::string Rows(int point, const std::string& prefix) const;
 
- private:
+  // The point's runs in each class (in the order of kOutcomeClasses) in the
+  // generation; null when none of them has it.
   using Counts = std::array<std::int64_t, kOutcomeClasses.size()>;
+  const Counts* CountsOf(int point, long long generation) const;
+
+ private:
   std::vector<std::map<long long, Counts>> _points;  // per generation
 };

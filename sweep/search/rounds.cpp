@@ -32,7 +32,7 @@ std::string ReadValues(const StudyRecords& records, const StudyPlan& plan, int r
     for (std::size_t m = 0; m < measures.size(); ++m) {
       double value = 0;
       bool has = false;
-      if (std::string error = RunValue(files, run, measures[m], &value, &has); !error.empty()) return error;
+      if (std::string error = RunValue(files, plan, run, measures[m], &value, &has); !error.empty()) return error;
       if (has) row[m] = value;
     }
   }
