@@ -119,15 +119,31 @@ std::pair<std::string, std::vector<std::string>> RunBlocks(const std::vector<con
   std::vector<std::string> clauses;
   int index = firstIndex;
   for (const Series* s : series) {
-    for (std::size_t r = 0; r < s->runs.size(); ++r) {
-      data << "\n\n# index " << index << ": point " << s->point->number << ", run " << r + 1 << " drawn\n";
-      for (const auto& [generation, value] : s->runs[r]) data << generation << ' ' << value << '\n';
+    for (const Series::Run& run : s->runs) {
+      const bool any = std::any_of(run.values.begin(), run.values.end(), [](const auto& v) { return v.second != "?"; });
+      if (!any) continue;  // gnuplot would warn of a line without points
+      data << "\n\n# index " << index << ": point " << s->point->number << ", run " << run.run << "\n";
+      for (const auto& [generation, value] : run.values) data << generation << ' ' << value << '\n';
       clauses.push_back(Quoted(dataFile) + " index " + std::to_string(index) + " using 1:2 with lines lw 0.6 lc " +
                         std::to_string(s->point->number) + " dt 1 notitle");
       ++index;
     }
   }
   return {data.str(), clauses};
+}
+
+// The plot command with the runs' clauses first, behind the rest.
+std::string BehindRuns(const std::string& plot, const std::vector<std::string>& runClauses) {
+  if (runClauses.empty() || plot.rfind("plot ", 0) != 0) return plot;
+  std::string runs;
+  for (const std::string& clause : runClauses) runs += clause + ", \\\n     ";
+  return "plot " + runs + plot.substr(5);
+}
+
+// What the thin lines are, for the title: the sample rule stated.
+std::string RunsNote() {
+  return "thin lines: each point's runs, at most its first " + std::to_string(kRunsDrawnPerPoint) +
+         " in plan order";
 }
 
 }  // namespace
@@ -137,14 +153,9 @@ void DrawLineChart(Drawing* drawing, const Plan& plan, const LineChart& chart,
   const std::vector<const Series*> lines = WithRows(series);
   const auto span = Span({series});
   const auto [runData, runClauses] = RunBlocks(lines, chart.name + ".dat", static_cast<int>(lines.size()));
-  std::string plot = PlotCommand(plan, lines, chart.name + ".dat", 0, span, true);
-  if (!runClauses.empty() && plot.rfind("plot ", 0) == 0) {
-    std::string runs;
-    for (const std::string& clause : runClauses) runs += clause + ", \\\n     ";
-    plot = "plot " + runs + plot.substr(5);
-  }
+  const std::string plot = BehindRuns(PlotCommand(plan, lines, chart.name + ".dat", 0, span, true), runClauses);
   std::string subtitle = Subtitle({series});
-  if (!runClauses.empty()) subtitle += "; thin lines its runs (at most " + std::to_string(kRunsDrawnPerPoint) + " a point)";
+  if (!runClauses.empty()) subtitle += "; " + RunsNote();
   std::ostringstream gp;
   gp << ScriptHead(chart.title +
                        " over the generations, one line per point of the study:\n# the "
@@ -183,12 +194,23 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
   std::snprintf(margins, sizeof margins, " margins %.3f, %.3f, %.3f, %.3f", 70.0 / width, right,
                 60.0 / height, 1 - 70.0 / height);
   std::string data = DataHead(chart.title + ", panel by panel");
-  std::ostringstream body;
+  std::vector<std::vector<const Series*>> lines;
   int index = 0;
   for (std::size_t p = 0; p < panels.size(); ++p) {
-    const std::vector<const Series*> lines = WithRows(series[p]);
+    lines.push_back(WithRows(series[p]));
     data += (p > 0 ? "\n\n" : "") + std::string("# panel ") + panels[p].title + "\n" +
-            Blocks(plan, lines, index);
+            Blocks(plan, lines[p], index);
+    index += static_cast<int>(lines[p].size());
+  }
+  // The runs after every panel's means, so that those keep their indices.
+  std::ostringstream body;
+  bool runs = false;
+  int meanIndex = 0;
+  for (std::size_t p = 0; p < panels.size(); ++p) {
+    const auto [runData, runClauses] = RunBlocks(lines[p], chart.name + ".dat", index);
+    if (!runClauses.empty()) data += "\n\n# panel " + panels[p].title + ": runs" + runData;
+    index += static_cast<int>(runClauses.size());
+    runs = runs || !runClauses.empty();
     // The key once, beside the panels, for every point.
     body << "set title " << Quoted(panels[p].title) << "\nset ylabel " << Quoted(panels[p].ylabel)
          << "\n"
@@ -196,8 +218,9 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
          << (p == 0 ? std::string("set key at screen ") + keyAt + ", screen " + top + " left top Left reverse "
                       "title \"Grid point\"\n"
                     : "unset key\n")
-         << PlotCommand(plan, lines, chart.name + ".dat", index, span, p == 0) << "\n";
-    index += static_cast<int>(lines.size());
+         << BehindRuns(PlotCommand(plan, lines[p], chart.name + ".dat", meanIndex, span, p == 0), runClauses)
+         << "\n";
+    meanIndex += static_cast<int>(lines[p].size());
   }
   std::ostringstream gp;
   gp << ScriptHead(chart.title + " over the generations, one panel each, one line per point "
@@ -211,7 +234,8 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
      << MultiplotPngThenSvg(chart.name, std::to_string(width) + "," + std::to_string(height),
                             "layout " + std::to_string(rows) + "," + std::to_string(columns) +
                                 margins + " spacing 0.08, 0.14 title " +
-                                Quoted(chart.title + " (" + Subtitle(series) + ")"),
+                                Quoted(chart.title + " (" + Subtitle(series) + ")") +
+                                (runs ? " . \"\\n\" . " + Quoted(RunsNote()) : ""),
                             body.str());
   drawing->AddChart(chart.name, gp.str(), data);
 }

@@ -4,9 +4,10 @@
 //
 // NAME.dat holds one block per line (gnuplot's `index`), a line per
 // generation: generation, mean, ci_low, ci_high, "?" where missing; then,
-// where the series have runs, one block per run: generation, value. The
-// plot draws the runs' thin lines first, then the bands of all lines, then
-// the lines over them in their band's colour, so that no band hides a line.
+// after the blocks of every line (of every panel), one block per run drawn:
+// generation, value. The plot draws the runs' thin lines first, then the
+// bands of all lines, then the lines over them in their band's colour, so
+// that no band hides a line.
 #pragma once
 
 #include <string>
@@ -26,15 +27,21 @@ struct Estimate {
 struct Series {
   const Point* point = nullptr;
   std::vector<std::pair<int, Estimate>> rows;
-  // The point's runs drawn behind its mean (DrawLineChart only), each by
-  // generation; a value "?" where missing.
-  std::vector<std::vector<std::pair<int, std::string>>> runs;
+  // The point's runs drawn behind its mean, in plan order: each its number
+  // and its values by generation, "?" where missing.
+  struct Run {
+    int run = 0;
+    std::vector<std::pair<int, std::string>> values;
+  };
+  std::vector<Run> runs;
 
   bool HasMean() const;
   bool HasBand() const;
 };
 
-// The most runs of a point a chart draws (its first, in plan order).
+// The most runs of a point a chart draws: its first, in plan order, of
+// those that completed and left the values (a sample that keeps a large
+// study's chart legible; the chart's title says so).
 inline constexpr std::size_t kRunsDrawnPerPoint = 20;
 
 struct LineChart {

@@ -103,7 +103,8 @@ void Plot(const fs::path& dir) {
   if (fs::exists(dir / "outcomes.csv")) DrawOutcomeChart(&drawing, study.plan, dir / "outcomes.csv");
   DrawCoopRateHeatmap(&drawing, study.plan, rows);
   DrawStrategyCharts(&drawing, study.plan, census);
-  const MeasureSeries series(measures, study.plan);
+  MeasureSeries series(measures, study.plan);
+  series.AddRuns(study);
   DrawNetworkCharts(&drawing, study.plan, series);
   DrawTraitCharts(&drawing, study.plan, series);
   DrawFamilyCharts(&drawing, study.plan, families);

@@ -577,7 +577,7 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
       {"trait p", "runs/5/traits.csv", std::string(kTraitsHeader) + "1,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,one,,\n",
        "runs/5/traits.csv:2: p_cd \"one\" is not a number\n"},
       {"trait generation", "runs/5/traits.csv", kTraits + "x,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,1,,\n",
-       "runs/5/traits.csv:6: generation \"x\" is not a whole number\n"},
+       "runs/5/traits.csv:6: generation \"x\" is not a whole number from 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -911,9 +911,9 @@ TEST_F(PlotTest, RunsOneByOneAndTheClassesOfTheirMarkets) {
   // Behind the means of coop_rate_all, a block per run; run 6's missing
   // value as "?".
   const std::string lines = ReadText(plots / "coop_rate_all.dat");
-  EXPECT_NE(lines.find(": point 3, run 2 drawn\n1 0.5\n2 0.5\n3 ?\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(": point 3, run 6\n1 0.5\n2 0.5\n3 ?\n"), std::string::npos) << lines;
   EXPECT_NE(ReadText(plots / "coop_rate_all.gp").find("with lines lw 0.6 lc 3"), std::string::npos);
-  EXPECT_EQ(ReadText(plots / "coop_rate_PureBuyer.dat").find("drawn"), std::string::npos);
+  EXPECT_EQ(ReadText(plots / "coop_rate_PureBuyer.dat").find(", run "), std::string::npos);
   // The classes stacked: 0, isolated, + cooperative, ... up to 1.
   EXPECT_NE(ReadText(plots / "outcomes.dat").find("\n1 0 1 1 1 1 1\n2 0 0.5 1 1 1 1\n"), std::string::npos);
   EXPECT_NE(ReadText(plots / "outcomes.gp").find("\"RefusalPayoff=0 BuyerQuota=1 (2 runs)\""), std::string::npos);

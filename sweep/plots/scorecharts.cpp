@@ -37,8 +37,8 @@ std::vector<Series> SeriesOf(const Plan& plan, const std::vector<SummaryRow>& ro
     if (it != runs.runs.end()) {
       for (const auto& [run, values] : it->second) {
         if (s.runs.size() == kRunsDrawnPerPoint) break;
-        std::vector<std::pair<int, std::string>> line;
-        for (const RunValues::Row& row : values) line.emplace_back(row.generation, Missing(row.*measure.value));
+        Series::Run line{run, {}};
+        for (const RunValues::Row& row : values) line.values.emplace_back(row.generation, Missing(row.*measure.value));
         s.runs.push_back(std::move(line));
       }
     }
