@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -862,6 +864,139 @@ TEST_F(RoundsPlotTest, BadSearchTablesAreOneLineAndWriteNothing) {
     EXPECT_EQ(Occurrences(errors, "\n"), 1u);
     EXPECT_FALSE(fs::exists(dir_ / "plots"));
   }
+}
+
+// A study of two points whose runs' network and traits files give each run
+// its own values (its number in them): point 1 of 24 runs, of which run 1
+// failed (its files left) and run 3 is done without those files, point 2 of
+// 2 runs.
+class RunLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeScratchDir("plot_runlines_test");
+    std::string plan = "run,point,RefusalPayoff,RandomSeed\n";
+    for (int run = 1; run <= 26; ++run) {
+      plan += std::to_string(run) + (run <= 24 ? ",1,-1," : ",2,0,") + std::to_string(run) + "\n";
+    }
+    WriteText(dir_ / "plan.csv", plan);
+    std::string summary = std::string("point,RefusalPayoff,generation,kind,runs,") + kSummaryHeader;
+    std::string measures = "point,RefusalPayoff,generation,kind,measure,runs,mean,sd,ci_low,ci_high\n";
+    for (const char* point : {"1,-1", "2,0"}) {
+      for (const char* generation : {"1", "2"}) {
+        const std::string lead = std::string(point) + "," + generation + ",";
+        summary += lead + "all,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n";
+        for (const char* cell : {"PureBuyer,trading", "all,trading", "all,pairs", "PureBuyer,p_cc", "PureBuyer,p_cd",
+                                 "PureBuyer,p_dc", "PureBuyer,p_dd"}) {
+          measures += lead + cell + ",2,0.5,0.1,0.4,0.6\n";
+        }
+      }
+    }
+    WriteText(dir_ / "summary.csv", summary);
+    WriteText(dir_ / "measures.csv", measures);
+    WriteText(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+    WriteText(dir_ / "families.csv", "point,RefusalPayoff,kind,family,traders,share\n");
+    WriteText(dir_ / "runs/3/done", "ok\n");
+    for (int run = 1; run <= 26; ++run) {
+      if (run == 3) continue;
+      const fs::path files = dir_ / "runs" / std::to_string(run);
+      const std::string r = std::to_string(run);
+      // Run 1 failed after writing its files.
+      WriteText(files / "done", run == 1 ? "failed\nAssertion failed: 0, file POP, line 1\n" : "ok\n");
+      WriteText(files / "network.csv", kNetwork);
+      // Trading r of the buyers (run 2 none known in generation 2), 100 + r
+      // of all traders, pairs r times the generation; run 24's file is
+      // broken, and beyond the sample.
+      std::string network =
+          "generation,kind,traders,trading,partners_mean,partners_max,loyalty_mean,repeat_rate,pairs,density,"
+          "components,largest_component\n";
+      for (int generation = 1; generation <= 2; ++generation) {
+        const std::string g = std::to_string(generation);
+        network += g + ",PureBuyer,4," + (run == 2 && generation == 2 ? "" : r) + ",1,1,0.5,0.5,999,,,\n" + g +
+                   ",all,8," + std::to_string(100 + run) + ",1,1,0.5,0.5," + std::to_string(run * generation) +
+                   ",0.5,1,1\n";
+      }
+      WriteText(files / "network-metrics.csv", run == 24 ? "generation,kind\nx,Buyer\n" : network);
+      // Two buyers whose p_cc average r / 100.
+      std::string traits = kTraitsHeader;
+      for (const char* g : {"1", "2"}) {
+        traits += std::string(g) + ",PureBuyer 1,PureBuyer,1,AllD,d--00,d,0,0,0,0,0\n" + g +
+                  ",PureBuyer 2,PureBuyer,1,AllD,d--00,d,0," + (run < 5 ? "0.0" : "0.") +
+                  std::to_string(2 * run) + ",0,0,0\n";
+      }
+      WriteText(files / "traits.csv", traits);
+    }
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The runs of each point drawn in the chart's data file, in file order,
+  // and each block's index by point and run.
+  static std::vector<std::pair<int, int>> Drawn(const std::string& data, std::map<std::pair<int, int>, int>* index) {
+    std::vector<std::pair<int, int>> drawn;
+    const std::regex header("# index ([0-9]+): point ([0-9]+), run ([0-9]+)\n");
+    for (std::sregex_iterator it(data.begin(), data.end(), header), end; it != end; ++it) {
+      const std::pair<int, int> run{std::stoi((*it)[2]), std::stoi((*it)[3])};
+      drawn.push_back(run);
+      if (index) (*index)[run] = std::stoi((*it)[1]);
+    }
+    return drawn;
+  }
+
+  fs::path dir_;
+};
+
+// Behind the means of the network and trait charts, each point's first 20
+// runs in plan order that completed and left the file, each with the value
+// collect takes for it, in its point's colour.
+TEST_F(RunLinesTest, NetworkAndTraitChartsDrawEachPointsFirstTwentyRunsBehindTheMeans) {
+  ::testing::internal::CaptureStderr();
+  const int status = PlotStudy(dir_);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, 0) << errors;
+  const fs::path plots = dir_ / "plots";
+  // Point 1: run 2, then 4 to 22 (not 1, failed; not 3, without the file;
+  // not 23 and 24, beyond the sample); point 2 both of its runs.
+  std::vector<std::pair<int, int>> sample = {{1, 2}};
+  for (int run = 4; run <= 22; ++run) sample.emplace_back(1, run);
+  sample.insert(sample.end(), {{2, 25}, {2, 26}});
+  std::vector<std::pair<int, int>> twice = sample;
+  twice.insert(twice.end(), sample.begin(), sample.end());
+  for (const auto& [chart, panels] : std::vector<std::pair<std::string, int>>{
+           {"network_trading", 2}, {"network_pairs", 1}, {"traits_PureBuyer", 4}}) {
+    SCOPED_TRACE(chart);
+    EXPECT_TRUE(IsPng(plots / (chart + ".png")));
+    EXPECT_TRUE(IsSvg(plots / (chart + ".svg")));
+    const std::string data = ReadText(plots / (chart + ".dat"));
+    const std::string script = ReadText(plots / (chart + ".gp"));
+    std::map<std::pair<int, int>, int> index;
+    std::vector<std::pair<int, int>> expected;
+    for (int p = 0; p < panels; ++p) expected.insert(expected.end(), sample.begin(), sample.end());
+    EXPECT_EQ(Drawn(data, &index), expected);
+    // Each run a thin line in its point's colour behind the means, which
+    // keep the first indices; a multiplot's panels stand once per format.
+    EXPECT_EQ(Occurrences(script, "with lines lw 0.6"), (panels > 1 ? 2 : 1) * expected.size());
+    for (const auto& [run, at] : index) {
+      EXPECT_THAT(script, HasSubstr("\"" + chart + ".dat\" index " + std::to_string(at) +
+                                    " using 1:2 with lines lw 0.6 lc " + std::to_string(run.first) + " "));
+      EXPECT_GE(at, 2 * panels);
+    }
+    EXPECT_THAT(script, HasSubstr("thin lines: each point's runs, at most its first 20 in plan order"));
+  }
+  // Each run's own values: its buyers' trading, a missing one as "?", the
+  // pairs of the whole market, the mean p_cc of its buyers.
+  const std::string trading = ReadText(plots / "network_trading.dat");
+  EXPECT_THAT(trading, HasSubstr(": point 1, run 2\n1 2\n2 ?\n"));
+  EXPECT_THAT(trading, HasSubstr(": point 1, run 7\n1 7\n2 7\n"));
+  EXPECT_THAT(trading, HasSubstr(": point 2, run 26\n1 126\n2 126\n"));
+  EXPECT_THAT(ReadText(plots / "network_pairs.dat"), HasSubstr(": point 2, run 25\n1 25\n2 50\n"));
+  const std::string traits = ReadText(plots / "traits_PureBuyer.dat");
+  EXPECT_THAT(traits, HasSubstr(": point 1, run 7\n1 0.07\n2 0.07\n"));
+  EXPECT_THAT(traits, HasSubstr(": point 2, run 25\n1 0.25\n2 0.25\n"));
+  // A sampled run's file at fault is one line naming it.
+  WriteText(dir_ / "runs/4/network-metrics.csv", "generation,kind\n1,all\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(PlotStudy(dir_), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "xch-sweep: " + (dir_ / "runs/4/network-metrics.csv").string() + ":1: no column traders\n");
 }
 
 // The runs one by one: results.csv's runs as marks of the last generation
