@@ -111,6 +111,20 @@ bool Series::HasBand() const {
 
 namespace {
 
+// Whether the run has a value to draw: gnuplot warns of a line without.
+bool Drawable(const Series::Run& run) {
+  return std::any_of(run.values.begin(), run.values.end(), [](const auto& v) { return v.second != "?"; });
+}
+
+bool AnyRunDrawn(const std::vector<std::vector<Series>>& panels) {
+  for (const std::vector<Series>& series : panels) {
+    for (const Series& s : series) {
+      if (!s.rows.empty() && std::any_of(s.runs.begin(), s.runs.end(), Drawable)) return true;
+    }
+  }
+  return false;
+}
+
 // The runs' blocks, numbered from firstIndex, and the plot clauses that
 // draw them as thin lines in their point's colour.
 std::pair<std::string, std::vector<std::string>> RunBlocks(const std::vector<const Series*>& series,
@@ -120,8 +134,7 @@ std::pair<std::string, std::vector<std::string>> RunBlocks(const std::vector<con
   int index = firstIndex;
   for (const Series* s : series) {
     for (const Series::Run& run : s->runs) {
-      const bool any = std::any_of(run.values.begin(), run.values.end(), [](const auto& v) { return v.second != "?"; });
-      if (!any) continue;  // gnuplot would warn of a line without points
+      if (!Drawable(run)) continue;
       data << "\n\n# index " << index << ": point " << s->point->number << ", run " << run.run << "\n";
       for (const auto& [generation, value] : run.values) data << generation << ' ' << value << '\n';
       clauses.push_back(Quoted(dataFile) + " index " + std::to_string(index) + " using 1:2 with lines lw 0.6 lc " +
@@ -154,15 +167,15 @@ void DrawLineChart(Drawing* drawing, const Plan& plan, const LineChart& chart,
   const auto span = Span({series});
   const auto [runData, runClauses] = RunBlocks(lines, chart.name + ".dat", static_cast<int>(lines.size()));
   const std::string plot = BehindRuns(PlotCommand(plan, lines, chart.name + ".dat", 0, span, true), runClauses);
-  std::string subtitle = Subtitle({series});
-  if (!runClauses.empty()) subtitle += "; " + RunsNote();
+  std::string subtitle = Quoted(Subtitle({series}));
+  if (!runClauses.empty()) subtitle += " . \"\\n\" . " + Quoted(RunsNote());
   std::ostringstream gp;
   gp << ScriptHead(chart.title +
                        " over the generations, one line per point of the study:\n# the "
                        "mean over the point's runs with its 95 % confidence band.",
                    chart.name)
      << "set datafile missing \"?\"\n"
-     << "set title " << Quoted(chart.title) << " . \"\\n\" . " << Quoted(subtitle)
+     << "set title " << Quoted(chart.title) << " . \"\\n\" . " << subtitle
      << "\nset xlabel \"Generation\"\nset ylabel " << Quoted(chart.ylabel) << "\n"
      << (chart.range.empty() ? "" : "set yrange " + chart.range + "\n")
      << "set key outside right top Left reverse title \"Grid point\"\n"
@@ -180,19 +193,22 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
   const std::size_t rows = panels.size() == 4 ? 2 : 1;
   const std::size_t columns = (panels.size() + rows - 1) / rows;
   // The panels take 440 by 360 pixels each, with 70 above them for the
-  // titles and 60 below for the axis label; the key, right of them, about
-  // 9 pixels a character of its longest label.
+  // titles (86 for the line saying what the runs' lines are) and 60 below
+  // for the axis label; the key, right of them, about 9 pixels a character
+  // of its longest label.
+  const bool runs = AnyRunDrawn(series);
+  const double above = runs ? 86 : 70;
   std::size_t longest = 10;
   for (const Point& point : plan.points) longest = std::max(longest, Label(plan, point).size());
   const std::size_t keyWidth = 9 * longest + 90, width = 440 * columns + keyWidth,
-                    height = 360 * rows + 130;
+                    height = 360 * rows + 60 + static_cast<std::size_t>(above);
   const double right = static_cast<double>(440 * columns) / static_cast<double>(width);
   char keyAt[16], margins[96];
   char top[16];
   std::snprintf(keyAt, sizeof keyAt, "%.3f", right + 0.01);
-  std::snprintf(top, sizeof top, "%.3f", 1 - 70.0 / height);
+  std::snprintf(top, sizeof top, "%.3f", 1 - above / height);
   std::snprintf(margins, sizeof margins, " margins %.3f, %.3f, %.3f, %.3f", 70.0 / width, right,
-                60.0 / height, 1 - 70.0 / height);
+                60.0 / height, 1 - above / height);
   std::string data = DataHead(chart.title + ", panel by panel");
   std::vector<std::vector<const Series*>> lines;
   int index = 0;
@@ -204,13 +220,11 @@ void DrawLinePanels(Drawing* drawing, const Plan& plan, const LineChart& chart,
   }
   // The runs after every panel's means, so that those keep their indices.
   std::ostringstream body;
-  bool runs = false;
   int meanIndex = 0;
   for (std::size_t p = 0; p < panels.size(); ++p) {
     const auto [runData, runClauses] = RunBlocks(lines[p], chart.name + ".dat", index);
     if (!runClauses.empty()) data += "\n\n# panel " + panels[p].title + ": runs" + runData;
     index += static_cast<int>(runClauses.size());
-    runs = runs || !runClauses.empty();
     // The key once, beside the panels, for every point.
     body << "set title " << Quoted(panels[p].title) << "\nset ylabel " << Quoted(panels[p].ylabel)
          << "\n"
