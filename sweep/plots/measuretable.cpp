@@ -9,7 +9,9 @@ namespace plots {
 
 namespace {
 
-// The files a run's drawn measures come from, and those measures.
+// The files a run's drawn measures come from, and those measures: the ones
+// the network and trait charts draw (coop_random and states have no chart),
+// so that a large study keeps no values it does not draw.
 struct RunSource {
   const char* file;
   std::vector<std::string> measures;
