@@ -55,6 +55,9 @@ class RunObserver {
   // Where an observer of every payoff booked takes them; null (the default)
   // for one that needs none, which spares the run their reports.
   virtual BookingSink* Bookings() { return nullptr; }
+  // Where an observer of the breeding takes the populations' births; null
+  // (the default) for one that needs none, which spares the run their reports.
+  virtual evoBreedingSink* Breeding() { return nullptr; }
 
  protected:
   DataFile& File() { return _file; }

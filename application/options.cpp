@@ -55,6 +55,12 @@ const std::vector<DataFileOption>& DataFileOptions() {
       {"--trades", "Write every payoff booked, trade by trade, to FILE (CSV)", &Options::trades},
       {"--network-metrics", "Write per-generation measures of the trade network to FILE (CSV)",
        &Options::networkMetrics},
+      {"--lineage", "Write every trader's id, parents, crossover and mutations to FILE (CSV)",
+       &Options::lineage},
+      {"--phylogeny", "Write every genome's ancestors and lifetime to FILE (CSV, ALife standard)",
+       &Options::phylogeny},
+      {"--market", "Write per-generation behaviour in trades and welfare to FILE (CSV)",
+       &Options::market},
   };
   return files;
 }

@@ -16,6 +16,9 @@ struct Options {
   std::string traits;
   std::string trades;
   std::string networkMetrics;
+  std::string lineage;
+  std::string phylogeny;
+  std::string market;
   bool traderReport = true;
 };
 

@@ -5,6 +5,8 @@
 
 #include "application/datafiles.h"
 #include "application/ledger.h"
+#include "application/lineage.h"
+#include "application/market.h"
 #include "application/tradenet.h"
 #include "application/traits.h"
 #include "application/xchbot.h"
@@ -73,6 +75,9 @@ std::unique_ptr<RunObserver> MakeObserver(std::string Options::*path) {
       {&Options::traits, Make<TraitsObserver>},
       {&Options::trades, Make<LedgerObserver>},
       {&Options::networkMetrics, Make<NetworkMetricsObserver>},
+      {&Options::lineage, Make<LineageObserver>},
+      {&Options::phylogeny, Make<PhylogenyObserver>},
+      {&Options::market, Make<MarketObserver>},
   };
   for (const auto& [field, make] : kMakers) {
     if (field == path) return make();
@@ -99,12 +104,23 @@ void RunObservers::Book(const Booking& booking) {
   for (BookingSink* sink : _sinks) sink->Book(booking);
 }
 
+void RunObservers::Born(const evoBirth& birth) {
+  for (evoBreedingSink* sink : _breedingSinks) sink->Born(birth);
+}
+
 bool RunObservers::OnStart(xchSimulation& simulation, std::string* error) {
   _sinks.clear();
   for (auto& observer : _observers) {
     if (BookingSink* sink = observer->Bookings()) _sinks.push_back(sink);
   }
   simulation.SetBookingSink(_sinks.empty() ? nullptr : _sinks.size() == 1 ? _sinks.front() : this);
+  _breedingSinks.clear();
+  for (auto& observer : _observers) {
+    if (evoBreedingSink* sink = observer->Breeding()) _breedingSinks.push_back(sink);
+  }
+  simulation.SetBreedingSink(_breedingSinks.empty()      ? nullptr
+                             : _breedingSinks.size() == 1 ? _breedingSinks.front()
+                                                          : this);
   for (auto& observer : _observers) {
     if (!observer->OnStart(simulation, error)) return false;
   }

@@ -1,13 +1,16 @@
 #define EVO_MODULE "XCHBOT"
 #include "application/xchbot.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "application/xchsim.h"
 #include "evolution/gtype.h"
 #include "foundation/qsort.h"
+#include "foundation/rankedsort.h"
 #include "foundation/textout.h"
 #include "programs/fsm.h"
 
@@ -57,7 +60,26 @@ std::int16_t xchTradeBot::FSMSize() {
   return static_cast<std::int16_t>(std::int32_t{1} << (_Memory + _StateBits));
 }
 
-xchTradeBot::xchTradeBot(evoGType* dna) : evoPType(dna) { InitProgram(); }
+xchTradeBot::xchTradeBot(evoGType* dna) : evoPType(dna) {
+  InitProgram();
+  _NoteListName();
+}
+
+void xchTradeBot::SetName(const char* name) {
+  evoPType::SetName(name);
+  _NoteListName();
+}
+
+void xchTradeBot::_NoteListName() {
+  // "%17s": blanks before a name shorter than the field, none cut.
+  constexpr int kWidth = 17;
+  static_assert(kWidth + kNameSize <= evoTextOut::kKeptMax, "a name in its field fits a kept text");
+  const int length = static_cast<int>(std::strlen(_name));
+  const int blanks = length < kWidth ? kWidth - length : 0;
+  std::memset(_listName.text, ' ', static_cast<std::size_t>(blanks));
+  std::memcpy(_listName.text + blanks, _name, static_cast<std::size_t>(length));
+  _listName.length = blanks + length;
+}
 
 xchTradeBot::~xchTradeBot() = default;
 
@@ -148,6 +170,7 @@ void xchTradeBot::Init(xchSimulation* sim, evoList& traders, std::int16_t maxOff
   _sellersNoted = false;
   const char* kind = IsSeller() ? (IsBuyer() ? "BuyerSeller" : "PureSeller") : "PureBuyer";
   std::snprintf(_name, sizeof _name, "[%s %d]", kind, _id + 1);
+  _NoteListName();
 }
 
 void xchTradeBot::PrepareOffers() {
@@ -326,9 +349,11 @@ void xchTradeBot::_BookTrade(TraderInfo* info, float payoff, std::int16_t action
   UpdateExp(info);
 }
 
+float xchTradeBot::Score() const { return ToFloat(static_cast<double>(_sumTotalPayoffs) / _sim->IMax()); }
+
 float xchTradeBot::CalcFitness() {
   EVO_ASSERT(_numTotalPayoffs > 0);
-  const float score = ToFloat(static_cast<double>(_sumTotalPayoffs) / _sim->IMax());
+  const float score = Score();
   _fitness = std::pow(2.0, static_cast<double>(score));
   return score;
 }
@@ -347,6 +372,21 @@ void xchTradeBot::Dump() {
   out.Text("; fit=").Fixed(score, 6, 2, true);
   out.Text("\nStored other bot info for this tradebot:\nlist#;tag;");
   out.Text("sumPay;numPay;numRef;expUtility;numTrades;tradeHistory\n");
+  // Most lines give the numbers of the line before (the records of traders
+  // never met, at the initial expectation, stand together): the text of a
+  // line's numbers is kept and written again while they repeat. The floats
+  // are compared as bits: -0 prints apart from 0, and a NaN is equal to
+  // itself only so.
+  struct LineNumbers {
+    std::uint32_t sumPayoffs;
+    std::int32_t numPayoffs;
+    std::int32_t numRefusals;
+    std::uint32_t expPayoff;
+    std::int32_t numTrades;
+    bool operator==(const LineNumbers&) const = default;
+  };
+  LineNumbers repeated{};
+  evoTextOut::Kept repeatText;
   for (std::int16_t i = 0; i < _traderCount; ++i) {
     // The records come in sorted order, at random places of a list too long
     // to stay at hand: each is asked for ahead, with its trader.
@@ -358,15 +398,23 @@ void xchTradeBot::Dump() {
     }
     if (i + kAhead < _traderCount) {
       const xchTradeBot* ahead = _Partner(i + kAhead).trader;
-      Prefetch(ahead);
-      Prefetch(ahead->_name);  // where GetName finds it
+      Prefetch(&ahead->_listName);
     }
     TraderInfo& r = _Partner(i);
     // "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", then the history.
-    out.Int(i + 1, 3).Char(' ').Text(r.trader->GetName(), 17).Char(' ');
-    out.Fixed(r.sumPayoffs, 7, 2, true).Char(' ').Int(r.numPayoffs, 4).Text("P ");
-    out.Int(r.numRefusals, 3).Text("R ").Fixed(r.expPayoff, 6, 2).Text("EU ");
-    out.Int(r.numTrades, 3).Char(':');
+    out.Int(i + 1, 3).Char(' ').Text(r.trader->_listName);
+    const LineNumbers numbers{std::bit_cast<std::uint32_t>(r.sumPayoffs), r.numPayoffs, r.numRefusals,
+                              std::bit_cast<std::uint32_t>(r.expPayoff), r.numTrades};
+    if (repeatText.length > 0 && numbers == repeated) {
+      out.Text(repeatText);
+    } else {
+      const evoTextOut::Place start = out.Here();
+      out.Char(' ').Fixed(r.sumPayoffs, 7, 2, true).Char(' ').Int(r.numPayoffs, 4).Text("P ");
+      out.Int(r.numRefusals, 3).Text("R ").Fixed(r.expPayoff, 6, 2).Text("EU ");
+      out.Int(r.numTrades, 3).Char(':');
+      out.KeepSince(start, repeatText);
+      repeated = numbers;
+    }
     for (std::int32_t j = 0; j < r.numTrades; ++j) {
       out.Char(r.tradeHistory[j] != 0 ? 'c' : 'd');
       if ((j - 13) % 68 == 0) out.Char('\n');

@@ -22,6 +22,7 @@
 #include "evolution/ptype.h"
 #include "foundation/bitvecto.h"
 #include "foundation/list.h"
+#include "foundation/textout.h"
 
 class xchSimulation;
 class xchTradeBot;
@@ -97,6 +98,7 @@ class xchTradeBot : public evoPType {
   ~xchTradeBot() override;
 
   void Look() override {}
+  void SetName(const char* name) override;
 
   // Decodes the genome: byte i (genome bits 8i..8i+7, bit 8i on top) is
   // table entry i, sign-extended. REQUIRES: genome of 8 * FSMSize() bits.
@@ -151,6 +153,9 @@ class xchTradeBot : public evoPType {
   // Score = total payoff / trade cycles per generation (a float); stores the
   // fitness 2^score and returns the score. REQUIRES: a payoff booked.
   virtual float CalcFitness();
+  // The score CalcFitness returns, without storing anything: for observers.
+  // REQUIRES: Init done.
+  float Score() const;
   // Prints the bot's report; leaves its partner list sorted.
   virtual void Dump();
   // What Dump does apart from printing: the fitness and the sort, with the
@@ -264,6 +269,10 @@ class xchTradeBot : public evoPType {
   // Hands a record's machine state to the program and back; its four cells
   // are allocated in Init, so that moves allocate nothing.
   evoBitVector _machineState;
+  // The name as every other bot's report prints it, "%17s", kept with the
+  // name: each report has a line of every trader.
+  evoTextOut::Kept _listName;
+  void _NoteListName();
 };
 
 // Debugging aid: one line per record of an array.

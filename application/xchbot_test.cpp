@@ -1,5 +1,6 @@
 #include "application/xchbot.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -427,6 +428,56 @@ TEST_F(TradeBotReportTest, FourteenLettersOnTheFirstLineAndSixtyEightAfter) {
   // Each full line is 68 characters wide.
   std::size_t start = longer.find(" 83:");
   EXPECT_EQ(longer.find('\n', start) - longer.rfind('\n', start) - 1, 68u);
+}
+
+TEST_F(TradeBotReportTest, LinesWithRepeatedNumbersArePrintfs) {
+  // Runs of records with the same numbers, broken by numbers that print
+  // alike or almost alike; more lines than the report's buffer holds.
+  xchTradeBot* buyer = Add(1, 0);
+  for (int k = 0; k < 150; ++k) Add(0, 1);
+  Start();
+  buyer->Buy(bots[1].get(), 1.0f, 1);
+  for (int k = 0; k < 150; ++k) {
+    TraderInfo* r = buyer->GetTraderInfo(bots[k + 1].get());
+    const int run = k / 7;
+    r->sumPayoffs = run % 3 == 0 ? 0.0f : run % 3 == 1 ? -0.0f : 2.0f;
+    r->numPayoffs = run % 4 == 3 ? 1 : 0;
+    r->numRefusals = k % 11 == 5 ? 1 : 0;
+    r->expPayoff = 1.0f + (run % 5 == 4 ? 0.0000001f : 0.0f) - static_cast<float>(run / 5);
+    r->numTrades = 0;
+  }
+  testing::internal::CaptureStdout();
+  buyer->Dump();
+  const std::string report = testing::internal::GetCapturedStdout();
+  std::size_t at = report.find("tradeHistory\n") + 13;
+  int lines = 0;
+  for (std::size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = report.substr(at, end - at);
+    const std::string name = line.substr(4, 17).substr(line.substr(4, 17).find('['));
+    xchTradeBot* about = nullptr;
+    for (const auto& bot : bots) about = bot->GetName() == name ? bot.get() : about;
+    ASSERT_NE(about, nullptr) << line;
+    const TraderInfo* r = buyer->GetTraderInfo(about);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%3d %17s %+7.2f %4dP %3dR %6.2fEU %3d:", lines + 1, name.c_str(),
+                  static_cast<double>(r->sumPayoffs), r->numPayoffs, r->numRefusals,
+                  static_cast<double>(r->expPayoff), r->numTrades);
+    ASSERT_EQ(line, expected);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 151);
+}
+
+TEST_F(TradeBotReportTest, PartnerShowsTheNameItWasGivenLast) {
+  xchTradeBot* buyer = Add(1, 0);
+  xchTradeBot* seller = Add(0, 1);
+  Start();
+  buyer->Buy(seller, 1.0f, 1);
+  seller->SetName("[Renamed 7]");
+  testing::internal::CaptureStdout();
+  buyer->Dump();
+  const std::string report = testing::internal::GetCapturedStdout();
+  EXPECT_NE(report.find("  1       [Renamed 7]   +1.00    1P   0R   1.00EU   1:c\n"), std::string::npos) << report;
 }
 
 }  // namespace

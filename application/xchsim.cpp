@@ -321,6 +321,12 @@ void xchSimulation::Dump() {
   _summary.push_back(all);
 }
 
+void xchSimulation::SetBreedingSink(evoBreedingSink* sink) {
+  _pureBuyPopulation.SetBreedingSink(sink);
+  _pureSellPopulation.SetBreedingSink(sink);
+  _buysellPopulation.SetBreedingSink(sink);
+}
+
 void xchSimulation::EvolveGen() {
   // Breeding deletes the traders, which the lists must no longer hold.
   _traders.RemoveAll();

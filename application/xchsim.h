@@ -124,6 +124,10 @@ class xchSimulation : public evoSimulation {
   // nothing and costs a pointer test per booking. Borrowed.
   void SetBookingSink(BookingSink* sink) { _bookings = sink; }
   BookingSink* Bookings() const { return _bookings; }
+  // Where the populations tell every individual they breed (see
+  // evoPopulation::SetBreedingSink); null, the default, tells no one.
+  // Borrowed.
+  void SetBreedingSink(evoBreedingSink* sink);
   // The lines of the last Dump: one per kind that has traders, then "all".
   const std::vector<KindSummary>& Summary() const { return _summary; }
 

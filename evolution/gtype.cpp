@@ -81,16 +81,26 @@ void evoHapGType::ToggleBit(std::int16_t index) {
   SetBit(index, GetBit(index) ? 0 : 1);
 }
 
-void evoHapGType::Mutate(double mrate) {
+template <bool kRecord>
+void evoHapGType::_Mutate(double mrate, evoBreeding* record) {
   const double denom = std::log(1.0 - mrate);
   // Gaps are at least 1, so the first position is the first gap itself and
   // bit 0 is never inverted.
   for (double next = NextGap(denom); next < _bits; next += NextGap(denom)) {
-    ToggleBit(static_cast<std::int16_t>(next));
+    const auto position = static_cast<std::int16_t>(next);
+    ToggleBit(position);
+    if constexpr (kRecord) record->mutations.push_back(position);
   }
 }
 
-evoGType* evoHapGType::Crossover(evoGType* other) {
+void evoHapGType::Mutate(double mrate) { _Mutate<false>(mrate, nullptr); }
+
+void evoHapGType::RecordedMutate(double mrate, evoBreeding* record) {
+  _Mutate<true>(mrate, record);
+}
+
+template <bool kRecord>
+evoGType* evoHapGType::_Crossover(evoGType* other, evoBreeding* record) {
   // A single bit leaves no room for a block; the draw below would divide by 0.
   EVO_ASSERT(_bits > 1);
   auto* kid = new (std::nothrow) evoHapGType(*static_cast<evoHapGType*>(other));
@@ -103,5 +113,16 @@ evoGType* evoHapGType::Crossover(evoGType* other) {
     std::swap(x1, x2);
   }
   for (std::int16_t i = x1; i < x2; ++i) kid->SetBit(i, GetBit(i));
+  if constexpr (kRecord) {
+    record->from = x1;
+    record->to = x2;
+    record->mutations.clear();
+  }
   return kid;
+}
+
+evoGType* evoHapGType::Crossover(evoGType* other) { return _Crossover<false>(other, nullptr); }
+
+evoGType* evoHapGType::RecordedCrossover(evoGType* other, evoBreeding* record) {
+  return _Crossover<true>(other, record);
 }

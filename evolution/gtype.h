@@ -13,8 +13,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/evocore.h"
+
+// What one crossover and the mutation after it did to a child, for whoever
+// follows descent: the child took the block [from, to) from the genotype
+// the crossover was called on and the rest from the other; mutations holds
+// the positions the mutation inverted, ascending.
+struct evoBreeding {
+  std::int16_t from = 0;
+  std::int16_t to = 0;
+  std::vector<std::int16_t> mutations;
+};
 
 class evoGType : public evoObject {
  public:
@@ -26,6 +37,12 @@ class evoGType : public evoObject {
   virtual void Mutate(double mrate) = 0;
   // Returns a new child the caller owns.
   virtual evoGType* Crossover(evoGType* other) = 0;
+  // Crossover and Mutate with the same draws and the same result, telling
+  // *record what they did: the crossover sets the block and empties the
+  // mutations, the mutation appends the positions it inverts.
+  // REQUIRES: record is not null.
+  virtual evoGType* RecordedCrossover(evoGType* other, evoBreeding* record) = 0;
+  virtual void RecordedMutate(double mrate, evoBreeding* record) = 0;
 };
 
 class evoHapGType : public evoGType {
@@ -53,6 +70,8 @@ class evoHapGType : public evoGType {
   // block is never empty and never holds the last bit).
   // REQUIRES: other is an evoHapGType of the same length, at least 2 bits.
   evoGType* Crossover(evoGType* other) override;
+  evoGType* RecordedCrossover(evoGType* other, evoBreeding* record) override;
+  void RecordedMutate(double mrate, evoBreeding* record) override;
 
   virtual signed char GetByte(std::int16_t index);
   virtual std::int16_t GetBit(std::int16_t index);
@@ -61,6 +80,13 @@ class evoHapGType : public evoGType {
   virtual void ToggleBit(std::int16_t index);
 
  private:
+  // The operations with and without their record, as two instances, so
+  // that the unrecorded ones do exactly the work they always did.
+  template <bool kRecord>
+  evoGType* _Crossover(evoGType* other, evoBreeding* record);
+  template <bool kRecord>
+  void _Mutate(double mrate, evoBreeding* record);
+
   std::int16_t _bits = 0;
   std::int16_t _bytes = 0;
   std::unique_ptr<signed char[]> _dna;

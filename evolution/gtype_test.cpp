@@ -1,5 +1,6 @@
 #include "evolution/gtype.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,62 @@ TEST(HapGTypeTest, CrossoverCopiesTheBlockOfTheTwoDrawsInOrder) {
   auto* child = static_cast<evoHapGType*>(kid.get());
   for (std::int16_t i = 0; i < 100; ++i) EXPECT_EQ(child->GetBit(i), i >= x1 && i < x2) << i;
   EXPECT_EQ(child->GetBit(99), 0);  // the last bit always comes from other
+}
+
+// The recorded operations draw as the plain ones and make the same child;
+// the record rebuilds that child from the parents: the block from this
+// genotype, the rest from the other, the listed positions inverted. Over
+// the seeds the block reaches both ends the draws allow, bit 0 and the
+// last bit but one.
+TEST(HapGTypeTest, RecordedCrossoverAndMutateTellWhatTheyDid) {
+  constexpr std::int16_t kBits = 12;
+  bool atStart = false, atEnd = false;
+  for (std::int16_t seed = 1; seed <= 200; ++seed) {
+    SIRand(seed);
+    auto mine = Genome(kBits);
+    auto other = Genome(kBits);
+    mine->Randomize();
+    other->Randomize();
+    auto plainDraws = CountDraws([&] { delete mine->Crossover(other.get()); }, seed);
+    evoBreeding record;
+    record.mutations = {99};  // emptied by the crossover
+    auto recordedDraws =
+        CountDraws([&] { delete mine->RecordedCrossover(other.get(), &record); }, seed);
+    EXPECT_EQ(recordedDraws, plainDraws);
+    SIRand(seed);
+    std::unique_ptr<evoGType> plain(mine->Crossover(other.get()));
+    plain->Mutate(0.2);
+    SIRand(seed);
+    std::unique_ptr<evoGType> kid(mine->RecordedCrossover(other.get(), &record));
+    kid->RecordedMutate(0.2, &record);
+    auto* child = static_cast<evoHapGType*>(kid.get());
+    ASSERT_LE(0, record.from);
+    ASSERT_LT(record.from, record.to);
+    ASSERT_LE(record.to, kBits - 1);
+    atStart |= record.from == 0;
+    atEnd |= record.to == kBits - 1;
+    ASSERT_TRUE(std::is_sorted(record.mutations.begin(), record.mutations.end()));
+    for (std::int16_t i = 0; i < kBits; ++i) {
+      const bool inBlock = i >= record.from && i < record.to;
+      const bool mutated = std::count(record.mutations.begin(), record.mutations.end(), i) == 1;
+      const int expected = (inBlock ? mine->GetBit(i) : other->GetBit(i)) ^ (mutated ? 1 : 0);
+      EXPECT_EQ(child->GetBit(i), expected) << "seed " << seed << " bit " << i;
+      EXPECT_EQ(static_cast<evoHapGType*>(plain.get())->GetBit(i), expected);
+    }
+  }
+  EXPECT_TRUE(atStart);
+  EXPECT_TRUE(atEnd);
+  // The positions recorded are those the virtual ToggleBit inverts, with one
+  // draw more than there are.
+  for (std::int16_t seed = 1; seed <= 20; ++seed) {
+    RecordingGType g;
+    g.SetLength(256);
+    evoBreeding record;
+    const int draws = CountDraws([&] { g.RecordedMutate(0.05, &record); }, seed);
+    EXPECT_EQ(draws, static_cast<int>(g.toggled.size()) + 1);
+    EXPECT_FALSE(g.toggled.empty());
+    EXPECT_EQ(record.mutations, g.toggled);
+  }
 }
 
 TEST(HapGTypeDeathTest, ChecksReportTheirConditions) {

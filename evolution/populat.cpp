@@ -73,17 +73,26 @@ void evoPopulation::SortByFitness() {
   Trace("%f %f %f %f\n", _minFitness, _maxFitness, _totalFitness, _avgFitness);
 }
 
-evoGType* evoPopulation::_ChooseParent() {
+std::int16_t evoPopulation::_ChooseParent() {
   double x = _totalFitness * DRand();
   double sum = 0.0;
   for (std::int16_t i = 0; i < _size; ++i) {
     sum += _ptypes[i]->GetFitness();
-    if (sum > x) return _ptypes[i]->GetGType();
+    if (sum > x) return i;
   }
-  return _ptypes[_size - 1]->GetGType();
+  return static_cast<std::int16_t>(_size - 1);
 }
 
 void evoPopulation::Breed() {
+  if (_breedingSink == nullptr) {
+    _Breed<false>();
+  } else {
+    _Breed<true>();
+  }
+}
+
+template <bool kTell>
+void evoPopulation::_Breed() {
   if (_size == 0) return;
   if (_sorted == 0) SortByFitness();
   Generation nextGen(new (std::nothrow) evoPType*[_size]());
@@ -94,14 +103,25 @@ void evoPopulation::Breed() {
   for (std::int16_t i = 0; i < elite; ++i) {
     nextGen[i] = GenPType(_ptypes[i]->GetGType());
     nextGen[i]->SetID(i);
+    if constexpr (kTell) _breedingSink->Born({i, nextGen[i], _ptypes[i], nullptr, nullptr});
   }
+  [[maybe_unused]] evoBreeding breeding;
   for (std::int16_t i = elite; i < _size; ++i) {
-    evoGType* p1 = _ChooseParent();
-    evoGType* p2 = _ChooseParent();
-    evoGType* kid = p1->Crossover(p2);
-    if (_mutationRate > 0) kid->Mutate(_mutationRate);
+    const std::int16_t r1 = _ChooseParent();
+    const std::int16_t r2 = _ChooseParent();
+    evoGType* p1 = _ptypes[r1]->GetGType();
+    evoGType* p2 = _ptypes[r2]->GetGType();
+    evoGType* kid;
+    if constexpr (kTell) {
+      kid = p1->RecordedCrossover(p2, &breeding);
+      if (_mutationRate > 0) kid->RecordedMutate(_mutationRate, &breeding);
+    } else {
+      kid = p1->Crossover(p2);
+      if (_mutationRate > 0) kid->Mutate(_mutationRate);
+    }
     nextGen[i] = GenPType(kid);
     nextGen[i]->SetID(i);
+    if constexpr (kTell) _breedingSink->Born({i, nextGen[i], _ptypes[r1], _ptypes[r2], &breeding});
   }
   // The elite genotypes now belong to the new phenotypes.
   for (std::int16_t i = 0; i < elite; ++i) _ptypes[i]->ExtractGType();

@@ -18,6 +18,26 @@
 #include "evolution/ptype.h"
 #include "foundation/evocore.h"
 
+// One individual of the next generation as Breed made it. The parents
+// belong to the generation being replaced, which is whole until Breed ends.
+struct evoBirth {
+  std::int16_t index = 0;  // in the next generation
+  evoPType* child = nullptr;
+  evoPType* parent1 = nullptr;  // an elite: the individual carried over
+  evoPType* parent2 = nullptr;  // an elite: null
+  const evoBreeding* breeding = nullptr;  // an elite: null
+};
+
+// Where a population tells how it made each individual of the next
+// generation, in the order it makes them (the elite first, then the
+// children, in index order), each right after it is made. A sink only
+// reads: it must not draw nor change an individual.
+class evoBreedingSink {
+ public:
+  virtual ~evoBreedingSink() = default;
+  virtual void Born(const evoBirth& birth) = 0;
+};
+
 class evoPopulation : public evoObject {
  public:
   evoPopulation() = default;
@@ -45,13 +65,19 @@ class evoPopulation : public evoObject {
   virtual double GetMaxFitness() { return _maxFitness; }
   virtual double GetMinFitness() { return _minFitness; }
   virtual double GetAvgFitness() { return _avgFitness; }
+  // Where Breed tells what it made; null (the default) tells no one, and
+  // Breed then does exactly the work it does without a sink. Borrowed.
+  void SetBreedingSink(evoBreedingSink* sink) { _breedingSink = sink; }
 
  private:
   using Generation = std::unique_ptr<evoPType*[]>;
 
-  // Roulette wheel over the last ranking; the genotype stays owned by its
-  // phenotype. With all fitnesses 0 the last-ranked individual wins.
-  evoGType* _ChooseParent();
+  // Roulette wheel over the last ranking: the rank of the parent chosen.
+  // With all fitnesses 0 the last-ranked individual wins.
+  std::int16_t _ChooseParent();
+  // Breed's work; with kTell, telling the sink every birth.
+  template <bool kTell>
+  void _Breed();
   void _DeleteGeneration();
 
   std::int16_t _size = 0;
@@ -63,6 +89,7 @@ class evoPopulation : public evoObject {
   double _maxFitness = 0.0;
   double _minFitness = 1.7e308;
   double _avgFitness = 0.0;
+  evoBreedingSink* _breedingSink = nullptr;
 };
 
 // The sort comparison of phenotype pointers: by descending fitness, each

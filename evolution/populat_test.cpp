@@ -1,5 +1,6 @@
 #include "evolution/populat.h"
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,90 @@ TEST(PopulationTest, RouletteFavoursTheFit) {
     }
   }
   EXPECT_NEAR(fromFit / 400.0, 0.9, 0.05);
+}
+
+std::vector<int> Bits(evoPType* individual) {
+  auto* g = static_cast<evoHapGType*>(individual->GetGType());
+  std::vector<int> bits;
+  for (std::int16_t b = 0; b < g->GetLength(); ++b) bits.push_back(g->GetBit(b));
+  return bits;
+}
+
+// Keeps every birth with the genomes of the individuals at that moment.
+struct BirthRecorder : evoBreedingSink {
+  struct Kept {
+    evoBirth birth;
+    evoBreeding breeding;
+    std::vector<int> child, parent1, parent2;
+  };
+  void Born(const evoBirth& birth) override {
+    Kept kept{birth, birth.breeding ? *birth.breeding : evoBreeding{}, Bits(birth.child),
+              Bits(birth.parent1), birth.parent2 ? Bits(birth.parent2) : std::vector<int>{}};
+    births.push_back(kept);
+  }
+  std::vector<Kept> births;
+};
+
+// A sink hears every individual of the next generation, the elite first,
+// in index order; each child is its first parent's block, its second
+// parent's rest and the listed positions inverted. The sink changes
+// nothing: the same seed breeds the same genomes, with the same draws,
+// without it.
+TEST(PopulationTest, BreedingSinkHearsEveryBirthAndChangesNothing) {
+  auto breed = [](evoBreedingSink* sink, int* draws) {
+    auto pop = std::make_unique<TestPopulation>();
+    SIRand(11);
+    pop->SetSize(6);
+    pop->SetElite(2);
+    pop->SetMutationRate(0.1);
+    pop->SetFitnesses({1.0, 5.0, 2.0, 4.0, 3.0, 6.0});
+    pop->SortByFitness();
+    pop->SetBreedingSink(sink);
+    *draws = CountDraws([&] { pop->Breed(); }, 5);
+    return pop;
+  };
+  int plainDraws = 0, toldDraws = 0;
+  BirthRecorder recorder;
+  auto plain = breed(nullptr, &plainDraws);
+  auto told = breed(&recorder, &toldDraws);
+  EXPECT_EQ(toldDraws, plainDraws);
+  ASSERT_EQ(recorder.births.size(), 6u);
+  for (std::int16_t i = 0; i < 6; ++i) {
+    const BirthRecorder::Kept& kept = recorder.births[i];
+    EXPECT_EQ(kept.birth.index, i);
+    EXPECT_EQ(kept.birth.child, told->GetPType(i));
+    EXPECT_EQ(Bits(told->GetPType(i)), Bits(plain->GetPType(i))) << i;
+    if (i < 2) {  // the elite: its very genotype, no parents
+      EXPECT_EQ(kept.birth.parent2, nullptr);
+      EXPECT_EQ(kept.birth.breeding, nullptr);
+      EXPECT_EQ(kept.child, kept.parent1);
+      continue;
+    }
+    ASSERT_NE(kept.birth.breeding, nullptr);
+    std::vector<int> expected = kept.parent2;
+    for (std::int16_t b = kept.breeding.from; b < kept.breeding.to; ++b) expected[b] = kept.parent1[b];
+    for (std::int16_t b : kept.breeding.mutations) expected[b] ^= 1;
+    EXPECT_EQ(kept.child, expected) << i;
+  }
+}
+
+// All fitnesses 0: the wheel gives the last-ranked individual both times,
+// and the sink hears the same parent twice.
+TEST(PopulationTest, BreedingSinkHearsAParentChosenTwice) {
+  TestPopulation pop;
+  pop.SetSize(3);
+  pop.SetElite(0);
+  pop.SetFitnesses({0.0, 0.0, 0.0});
+  pop.SortByFitness();
+  evoPType* last = pop.GetPType(2);
+  BirthRecorder recorder;
+  pop.SetBreedingSink(&recorder);
+  pop.Breed();
+  ASSERT_EQ(recorder.births.size(), 3u);
+  for (const BirthRecorder::Kept& kept : recorder.births) {
+    EXPECT_EQ(kept.birth.parent1, last);
+    EXPECT_EQ(kept.birth.parent2, last);
+  }
 }
 
 TEST(CompFitnessTest, ComparesFitnessRoundedToFloat) {

@@ -3,17 +3,17 @@
 
     python3 analysis.py STUDY_DIR [OUTPUT.png] [--measure NAME]
 
-Loads STUDY_DIR/results.csv (one row per run, generation and kind),
-summary.csv (one row per point, generation and kind, with means and 95 %
-confidence intervals) and measures.csv (the same in a long table, one row per
-point, generation, kind and measure), and draws three panels:
+Reads the study through the package xch (xch.Study: its tables as typed
+DataFrames) and draws three panels:
   - the cooperation rate of every run's traders in the last generation, per
-    point (results.csv);
+    point (study.results);
   - the mean cooperation rate over the generations, per point, with its
-    confidence band (summary.csv);
-  - one network measure over the generations, per point (measures.csv;
-    --measure, default density where the study has it, else the first).
-Needs pandas and matplotlib (Debian python3-pandas, python3-matplotlib).
+    95 % confidence band (study.summary);
+  - one measure of the long table over the generations, per point
+    (study.measures; --measure, default density where the study has it,
+    else the first).
+Needs the package xch, pandas and matplotlib (Debian python3-pandas,
+python3-matplotlib); from a clone, PYTHONPATH=python finds the package.
 """
 import argparse
 import os
@@ -22,19 +22,8 @@ import matplotlib
 
 matplotlib.use("Agg")  # files only, no display needed
 import matplotlib.pyplot as plt
-import pandas as pd
 
-
-def grid_keys(table, before):
-    """The grid's keys: the columns between `point` and `before`."""
-    columns = list(table.columns)
-    return columns[columns.index("point") + 1:columns.index(before)]
-
-
-def point_values(table, keys):
-    """Each point's grid values as text, in the order of the keys."""
-    points = table.drop_duplicates("point").set_index("point")
-    return {p: [f"{points.at[p, k]:g}" for k in keys] for p in points.index}
+import xch
 
 
 def band(axes, rows, label, colour):
@@ -51,13 +40,14 @@ def main():
     args = parser.parse_args()
     output = args.output or os.path.join(args.study, "analysis-python.png")
 
-    results = pd.read_csv(os.path.join(args.study, "results.csv"))
-    summary = pd.read_csv(os.path.join(args.study, "summary.csv"))
-    measures = pd.read_csv(os.path.join(args.study, "measures.csv"))
-    keys = grid_keys(summary, "generation")
-    values = point_values(summary, keys)
-    # e.g. 'RefusalPayoff=-1.6 BuyerQuota=2'; a study without a grid has one point
-    labels = {p: " ".join(f"{k}={v}" for k, v in zip(keys, vs)) or f"point {p}" for p, vs in values.items()}
+    study = xch.Study(args.study)
+    results, summary, measures = study.results, study.summary, study.measures
+    # Each point's values of the study's keys, typed as the study file types
+    # them: 'RefusalPayoff=-1.6 BuyerQuota=2'; a study without a grid has one point.
+    points = study.plan.drop_duplicates("point").set_index("point")
+    values = {p: [f"{points.at[p, k]:g}" for k in study.keys] for p in points.index}
+    labels = {p: " ".join(f"{k}={v}" for k, v in zip(study.keys, vs)) or f"point {p}"
+              for p, vs in values.items()}
     colours = {p: plt.cm.tab10(i % 10) for i, p in enumerate(labels)}
 
     figure, (runs_axes, coop_axes, measure_axes) = plt.subplots(1, 3, figsize=(16, 5))
@@ -69,7 +59,7 @@ def main():
         runs_axes.scatter([i] * len(rows), rows["coop_rate"], color=colours[point], alpha=0.7)
     # the values under each column of dots, the keys once below them
     runs_axes.set_xticks(range(len(values)), [" ".join(vs) or f"point {p}" for p, vs in values.items()])
-    runs_axes.set_xlabel(" ".join(keys))
+    runs_axes.set_xlabel(" ".join(study.keys))
     runs_axes.set_ylabel("cooperation rate, one dot per run")
     runs_axes.set_title(f"Generation {last['generation'].max()}, all traders")
 
@@ -83,11 +73,13 @@ def main():
     coop_axes.set_title("Cooperation, all traders")
     coop_axes.legend(fontsize=7)
 
-    # One measure of the long table, for all traders where it has them.
-    names = list(measures["measure"].unique())
+    # One measure of the long table, for all traders where it has them; its
+    # categories are the measures in the table's order.
+    names = list(measures["measure"].cat.categories)
     measure = args.measure or ("density" if "density" in names else names[0])
     chosen = measures[measures["measure"] == measure]
-    kind = "all" if "all" in set(chosen["kind"]) else chosen["kind"].iloc[0]
+    kinds = list(chosen["kind"].unique())
+    kind = "all" if "all" in kinds else kinds[0]
     for point, rows in chosen[chosen["kind"] == kind].groupby("point"):
         band(measure_axes, rows, labels[point], colours[point])
     measure_axes.set_xlabel("generation")
@@ -96,7 +88,7 @@ def main():
 
     figure.tight_layout()
     figure.savefig(output, dpi=100)
-    print(f"{output}: {len(results['run'].unique())} runs, {len(labels)} points, measure {measure}")
+    print(f"{output}: {results['run'].nunique()} runs, {len(labels)} points, measure {measure}")
 
 
 if __name__ == "__main__":

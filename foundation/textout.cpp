@@ -142,8 +142,10 @@ evoTextOut& evoTextOut::Fixed(double value, int width, int precision, bool plus)
 }
 
 void evoTextOut::Flush() {
-  if (_used > 0) std::fwrite(_buffer, 1, static_cast<std::size_t>(_used), _stream);
+  if (_used == 0) return;
+  std::fwrite(_buffer, 1, static_cast<std::size_t>(_used), _stream);
   _used = 0;
+  ++_flushes;
 }
 
 evoTextOut& evoTextOut::_Append(std::string_view text) {

@@ -54,12 +54,41 @@ class evoTextOut {
   // Hands the text collected so far to the stream.
   void Flush();
 
+  // A place in the text, and a stretch of text kept to be written again:
+  // text that recurs is formatted once, kept, and copied where it recurs.
+  struct Place {
+    std::uint32_t flushes;
+    int used;
+  };
+  static constexpr int kKeptMax = 64;
+  struct Kept {
+    int length = 0;  // 0: nothing kept
+    char text[kKeptMax] = {};
+  };
+  Place Here() const { return {_flushes, _used}; }
+  // Keeps the text appended since place: nothing when it is longer than
+  // kKeptMax bytes or some of it has gone to the stream already.
+  void KeepSince(Place place, Kept& kept) const {
+    const int length = _used - place.used;
+    kept.length = place.flushes == _flushes && length <= kKeptMax ? length : 0;
+    if (kept.length > 0) std::memcpy(kept.text, _buffer + place.used, static_cast<std::size_t>(kept.length));
+  }
+  // printf("%s", the kept text). The whole of kept.text is copied, a copy
+  // of one fixed size, and what lies past its length is written over next.
+  evoTextOut& Text(const Kept& kept) {
+    if (kCapacity - _used < kept.length) Flush();
+    std::memcpy(_buffer + _used, kept.text, sizeof kept.text);
+    _used += kept.length;
+    return *this;
+  }
+
  private:
   // The text is flushed before it would pass kCapacity bytes; beyond them
   // kSlack bytes take the blanks that a conversion writes ahead of its
   // digits, in one fixed-size store.
   static constexpr int kCapacity = 4096;
   static constexpr int kSlack = 64;
+  static_assert(kKeptMax <= kSlack, "a kept text is copied whole past the text");
 
   // Appends text however long, flushing as often as needed.
   evoTextOut& _Append(std::string_view text);
@@ -85,5 +114,6 @@ class evoTextOut {
 
   std::FILE* _stream;
   int _used = 0;
+  std::uint32_t _flushes = 0;  // Flushes that handed text to the stream
   char _buffer[kCapacity + kSlack];
 };

@@ -147,4 +147,34 @@ TEST(TextOutTest, TextLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(written, expected);
 }
 
+TEST(TextOutTest, KeptTextIsWrittenAgainAsItWas) {
+  evoTextOut::Kept numbers, spilled, tooLong;
+  std::string expected = "before ";
+  const std::string written = Written([&](evoTextOut& out) {
+    out.Text("before ");
+    const evoTextOut::Place start = out.Here();
+    out.Int(42, 4).Fixed(-0.0, 6, 2, true).Char(':');
+    out.KeepSince(start, numbers);
+    expected += "  42 -0.00:";
+    // Again and again, over the ends of the buffer.
+    for (int n = 0; n < 1000; ++n) {
+      out.Text(numbers).Int(n, 5);
+      expected += "  42 -0.00:" + Printf("%5d", n);
+    }
+    // Not when some of it went to the stream, or when it is too long.
+    const evoTextOut::Place filled = out.Here();
+    for (int n = 0; n < 1000; ++n) out.Text("filler");
+    out.KeepSince(filled, spilled);
+    const evoTextOut::Place wide = out.Here();
+    out.Text("tail", evoTextOut::kKeptMax + 1);
+    out.KeepSince(wide, tooLong);
+    for (int n = 0; n < 1000; ++n) expected += "filler";
+    expected += Printf("%*s", evoTextOut::kKeptMax + 1, "tail");
+  });
+  EXPECT_EQ(numbers.length, 11);
+  EXPECT_EQ(spilled.length, 0);
+  EXPECT_EQ(tooLong.length, 0);
+  EXPECT_EQ(written, expected);
+}
+
 }  // namespace

@@ -19,9 +19,13 @@
 #include "sweep/results/collect.h"
 #include "sweep/study/plan.h"
 #include "sweep/plots/plot.h"
+#include "sweep/report/report.h"
 #include "sweep/run/pool.h"
 #include "sweep/run/slurm.h"
 #include "sweep/run/status.h"
+#include "sweep/results/runmeasure.h"
+#include "sweep/search/replicate.h"
+#include "sweep/search/rounds.h"
 #include "sweep/study/study.h"
 #include "revision.h"
 
@@ -54,6 +58,7 @@ int Plan(const std::string& studyFile, const std::string& dir) {
   Study study;
   std::string text;
   if (std::string error = ReadStudy(studyFile, &study, &text); !error.empty()) return Usage(error);
+  if (std::string error = CheckMeasures(study, studyFile); !error.empty()) return Usage(error);
   bool unchanged = false;
   if (std::string error = WritePlan(study, text, dir, &unchanged); !error.empty()) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
@@ -65,16 +70,35 @@ int Plan(const std::string& studyFile, const std::string& dir) {
   if (unchanged) {
     std::printf("%s already holds this study: %s, nothing changed\n", dir.c_str(), runs.c_str());
   } else {
-    std::printf("%s: planned %s (%s, %s each)\n", dir.c_str(), runs.c_str(),
-                Counted(study.PointCount(), "point").c_str(),
-                Counted(static_cast<long long>(study.seeds.size()), "seed").c_str());
+    std::printf("%s: planned %s%s (%s, %s each)\n", dir.c_str(), study.InRounds() ? "round 1: " : "",
+                runs.c_str(), Counted(study.PointCount(), "point").c_str(),
+                Counted(static_cast<long long>(study.FirstSeeds()), "seed").c_str());
   }
   return 0;
 }
 
-int Collect(const std::string& dir, const CollectOptions& options) {
+// The seeds and reached columns of a study replicated to a precision; false
+// for any other study.
+bool PrecisionColumns(const std::string& dir, PointColumns* columns, std::string* error) {
+  Study study;
+  StudyPlan plan;
+  const std::unique_ptr<RoundMethod> method = LatestMethod(dir, &study, &plan, error);
+  if (method == nullptr || study.searched) return false;
+  columns->header = ",seeds,reached";
+  for (const PointPrecision& point : PrecisionOf(*method)) {
+    columns->fields.push_back("," + std::to_string(point.seeds) + "," + (point.reached ? "1" : "0"));
+  }
+  return true;
+}
+
+int Collect(const std::string& dir, CollectOptions options) {
   std::string note;
-  std::string error = CollectStudy(dir, options, &note);
+  PointColumns columns;
+  std::string error;
+  if (PrecisionColumns(dir, &columns, &error)) options.extra = &columns;
+  if (error.empty()) error = CollectStudy(dir, options, &note);
+  // A search's own tables, from what it has taken so far.
+  if (error.empty()) error = WriteRoundTables(dir);
   if (error.empty()) {
     // One line per note: what was collected, then each table left out.
     for (std::size_t at = 0, end = 0; at <= note.size(); at = end + 1) {
@@ -92,6 +116,26 @@ int DefaultTasks(const std::string& dir) {
   StudyPlan plan;
   if (!LoadPlan(dir, &plan).empty()) return 10;
   return std::min<int>(10, static_cast<int>(plan.runs.size()));
+}
+
+// The chart library lies in share/xch/vega beside the binary (the build
+// tree) or above it (an install).
+int Report(const std::string& dir, const fs::path& self) {
+  StudyPlan plan;
+  if (std::string error = LoadPlan(dir, &plan); !error.empty()) return Usage(error);
+  const fs::path bin = self.parent_path();
+  const std::vector<fs::path> candidates = {bin / "share/xch/vega", bin.parent_path() / "share/xch/vega"};
+  report::ReportOptions options;
+  options.vega = report::FindVega(candidates);
+  options.version = XCH_VERSION " (git " XCH_REVISION ")";
+  if (options.vega.empty()) {
+    std::fprintf(stderr, "xch-sweep: the chart library (vega.min.js, vega-lite.min.js, vega-embed.min.js) "
+                 "is in neither %s nor %s: configure the build again with npm installed "
+                 "(./install-deps test installs it)\n",
+                 candidates[0].c_str(), candidates[1].c_str());
+    return 1;
+  }
+  return report::ReportStudy(dir, options);
 }
 
 }  // namespace
@@ -143,7 +187,8 @@ int main(int argc, char** argv) {
   std::string generations;
   CLI::App* collect = app.add_subcommand(
       "collect",
-      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv and families.csv");
+      "Write DIR/results.csv, summary.csv, strategies.csv, measures.csv, families.csv, family-history.csv, "
+      "origins.csv, outcomes.csv and distributions.csv");
   collect->add_option("DIR", dir, "The study directory")->required();
   collect->add_flag("--partial", collecting.partial,
                     "Collect the runs done so far, although some are not");
@@ -151,7 +196,8 @@ int main(int argc, char** argv) {
                       "Threads that read the records (default: the number of CPUs)")
       ->type_name("N");
   collect->add_option("--generations", generations,
-                      "Only these generations in results.csv, summary.csv and measures.csv: "
+                      "Only these generations in results.csv, summary.csv, measures.csv, outcomes.csv, "
+                      "family-history.csv and distributions.csv: "
                       "a list of G, last and every K (default: every generation)")
       ->type_name("LIST");
 
@@ -159,11 +205,15 @@ int main(int argc, char** argv) {
       "plot", "Plot the collected tables, the trade networks and the traits into DIR/plots");
   plot->add_option("DIR", dir, "The study directory")->required();
 
+  CLI::App* reportPage = app.add_subcommand(
+      "report", "Write DIR/report/index.html: the whole study on one page for a browser");
+  reportPage->add_option("DIR", dir, "The study directory")->required();
+
   AnalyzeOptions analysis;
   CLI::App* analyze = app.add_subcommand(
       "analyze", "Write DIR/sensitivity.csv: how much each key of the study moves a measure");
   analyze->add_option("DIR", dir, "The study directory (collected)")->required();
-  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score or a measure of DIR/measures.csv")->type_name("M");
+  analyze->add_option("--measure", analysis.measure, "coop_rate (default), avg_score, a measure of DIR/measures.csv or class:NAME (share of runs in a class)")->type_name("M");
   analyze->add_option("--kind", analysis.kind,
                       "Traders: all (default), PureBuyer, PureSeller or BuyerSeller")
       ->type_name("K");
@@ -185,7 +235,7 @@ int main(int argc, char** argv) {
                                  [&](const CLI::App* command) { return command->get_name() == first; });
   if (argc == 1 || (!first.starts_with("-") && !known)) {
     return Usage((argc == 1 ? std::string("a command is needed") : "unknown command " + first) +
-                 ": plan, run, status, show, collect, analyze, plot or slurm (see xch-sweep --help)");
+                 ": plan, run, status, show, collect, analyze, plot, report or slurm (see xch-sweep --help)");
   }
   try {
     app.parse(argc, argv);
@@ -213,9 +263,24 @@ int main(int argc, char** argv) {
     if (!shard.empty() && !ParseShard(shard, &pool.shardIndex, &pool.shardCount)) {
       return Usage("--shard " + shard + ": expected I/K with 1 <= I <= K");
     }
+    Study study;
+    std::string text;
+    // A study file that cannot be read is RunStudy's to report.
+    if (ReadStudy(fs::path(dir) / "study.toml", &study, &text).empty() && study.InRounds()) {
+      StudyRounds rounds(dir, study);
+      return RunStudy(dir, pool, &rounds);
+    }
     return RunStudy(dir, pool);
   }
-  if (*status) return ShowStatus(dir);
+  if (*status) {
+    const int shown = ShowStatus(dir);
+    if (shown != 0) return shown;
+    if (std::string error = PrintRoundStatus(dir); !error.empty()) {
+      std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (*show) return ShowRun(dir, showRun, showFile);
   if (*collect) {
     if (collect->count("--jobs") > 0 && collecting.jobs < 1) {
@@ -243,6 +308,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (*reportPage) return Report(dir, ec ? fs::absolute(argv[0]) : self);
   return WriteSlurmJob(dir, tasks > 0 ? tasks : DefaultTasks(dir), sbatchOptions,
                        ec ? fs::absolute(argv[0]) : self);
 }

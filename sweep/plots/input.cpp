@@ -63,11 +63,14 @@ Plan ReadPlan(const fs::path& dir) {
   Plan plan;
   plan.keys = study.gridKeys;
   plan.recording = study.recording;
+  // In a study in rounds a later round may run an earlier point again, so
+  // a point's runs need not stand together.
   for (const PlannedRun& run : study.runs) {
-    if (plan.points.empty() || plan.points.back().number != run.point) {
-      plan.points.push_back({run.point, run.values, {}});
-    }
-    plan.points.back().runs.push_back(run.run);
+    const std::size_t at = static_cast<std::size_t>(run.point) - 1;
+    if (at >= plan.points.size()) plan.points.resize(at + 1);
+    Point& point = plan.points[at];
+    if (point.number == 0) point = {run.point, run.values, {}};
+    point.runs.push_back(run.run);
     plan.seeds[run.run] = run.seed;
   }
   return plan;

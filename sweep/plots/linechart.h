@@ -3,9 +3,11 @@
 // collected table gives per point and generation (summary.csv, measures.csv).
 //
 // NAME.dat holds one block per line (gnuplot's `index`), a line per
-// generation: generation, mean, ci_low, ci_high, "?" where missing. The plot
-// draws the bands of all lines first, then the lines over them in their
-// band's colour, so that no band hides a line.
+// generation: generation, mean, ci_low, ci_high, "?" where missing; then,
+// after the blocks of every line (of every panel), one block per run drawn:
+// generation, value. The plot draws the runs' thin lines first, then the
+// bands of all lines, then the lines over them in their band's colour, so
+// that no band hides a line.
 #pragma once
 
 #include <string>
@@ -25,10 +27,22 @@ struct Estimate {
 struct Series {
   const Point* point = nullptr;
   std::vector<std::pair<int, Estimate>> rows;
+  // The point's runs drawn behind its mean, in plan order: each its number
+  // and its values by generation, "?" where missing.
+  struct Run {
+    int run = 0;
+    std::vector<std::pair<int, std::string>> values;
+  };
+  std::vector<Run> runs;
 
   bool HasMean() const;
   bool HasBand() const;
 };
+
+// The most runs of a point a chart draws: its first, in plan order, of
+// those that completed and left the values (a sample that keeps a large
+// study's chart legible; the chart's title says so).
+inline constexpr std::size_t kRunsDrawnPerPoint = 20;
 
 struct LineChart {
   std::string name;    // NAME.gp, NAME.dat, NAME.png, NAME.svg

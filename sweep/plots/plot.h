@@ -29,6 +29,11 @@
 //   network.h      network_point<P>                     (a run's network.csv)
 //   networkgrowth.h  network_growth_point<P>            (a run's trades.csv)
 //   sensitivitychart.h  sensitivity                     (sensitivity.csv)
+//   frontchart.h   search_front          (an nsga2 search's search.csv, pareto.csv)
+//   posteriorchart.h  posterior          (an abc search's posterior.csv)
+//   precisionchart.h  precision          (replication to a precision: rounds/)
+//   runcharts.h    runs_coop_rate_<kind>, runs_avg_score_<kind>  (results.csv)
+//                  outcomes                             (outcomes.csv)
 // A new chart is a new module there with one Draw function, called from
 // Plot in plot.cpp.
 #pragma once
@@ -39,7 +44,9 @@
 // on standard error) otherwise.
 // REQUIRES: DIR/plan.csv, and DIR/summary.csv, strategies.csv, measures.csv
 // and families.csv as `plan` and `collect` write them; for a sampled study
-// (DIR/design.csv) DIR/sensitivity.csv as `analyze` writes it instead. A
-// missing one is named with the command that makes it. gnuplot and dot on
-// PATH.
+// (DIR/design.csv) DIR/sensitivity.csv as `analyze` writes it instead; for
+// a search only its tables (search.csv and pareto.csv, or posterior.csv),
+// which are its only charts. A study replicated to a precision gets the
+// precision chart besides. A missing file is named with the command that
+// makes it. gnuplot and dot on PATH.
 int PlotStudy(const std::filesystem::path& dir);

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "sweep/search/replicate.h"
+#include "sweep/study/plan.h"
 #include "tests/sweep/testutil.h"
 
 namespace fs = std::filesystem;
@@ -574,7 +579,7 @@ TEST_F(PlotTest, BadInputIsOneLineNamingTheFileAndWritesNothing) {
       {"trait p", "runs/5/traits.csv", std::string(kTraitsHeader) + "1,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,one,,\n",
        "runs/5/traits.csv:2: p_cd \"one\" is not a number\n"},
       {"trait generation", "runs/5/traits.csv", kTraits + "x,PureBuyer 1,PureBuyer,1,AllC,c11--,c,1,1,1,,\n",
-       "runs/5/traits.csv:6: generation \"x\" is not a whole number\n"},
+       "runs/5/traits.csv:6: generation \"x\" is not a whole number from 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -638,6 +643,420 @@ TEST_F(PlotTest, AFailedPlotKeepsThePreviousPlotsAndASuccessfulOneReplacesThem) 
   EXPECT_FALSE(fs::exists(dir_ / "plots/restyled.gp"));
   EXPECT_TRUE(IsPng(dir_ / "plots/coop_rate_all.png"));
   EXPECT_EQ(Entries(), entries);
+}
+
+// A study in rounds planned from its file, its tables written by hand (or,
+// for replication, its rounds taken by the method itself).
+class RoundsPlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeScratchDir("plot_rounds_test"); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void PlanStudy(const std::string& text) {
+    ASSERT_EQ(ParseStudy(text, "study.toml", &study_), "");
+    bool unchanged = false;
+    ASSERT_EQ(WritePlan(study_, text, dir_, &unchanged), "");
+  }
+
+  int Plot(std::string* errors = nullptr) {
+    ::testing::internal::CaptureStderr();
+    const int status = PlotStudy(dir_);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    if (errors) *errors = text;
+    return status;
+  }
+
+  void ExpectChart(const std::string& name) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsPng(dir_ / "plots" / (name + ".png")));
+    EXPECT_TRUE(IsSvg(dir_ / "plots" / (name + ".svg")));
+  }
+
+  // Only the chart of the search: nothing per point.
+  std::vector<std::string> Charts() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "plots")) {
+      if (entry.path().extension() == ".gp") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+  Study study_;
+};
+
+const char kNsga2Study[] =
+    "[search]\nmethod = \"nsga2\"\nseed = 7\nevaluations = 16\npopulation = 8\n"
+    "[search.ranges]\nRefusalPayoff = { min = -2.0, max = 0.0 }\nBuyerQuota = { min = 1, max = 4 }\n"
+    "[[search.objectives]]\nmeasure = \"coop_rate\"\ngeneration = 10\ntarget = 1.0\n"
+    "[[search.objectives]]\nmeasure = \"avg_score\"\ngeneration = 10\ngoal = \"maximize\"\n"
+    "[seeds]\nRandomSeed = [1]\n";
+
+const char kSearchHeader[] =
+    "point,round,RefusalPayoff,BuyerQuota,replications,rank,objective,measure,kind,generation,"
+    "goal,mean,ci_low,ci_high\n";
+
+// Point p of round r, rank k, with objectives' means a and b; one run
+// (no interval) where single.
+std::string SearchRows(int p, int r, int k, double a, double b, bool single = false) {
+  std::ostringstream rows;
+  auto row = [&](int objective, const char* measure, const char* goal, double mean) {
+    rows << p << ',' << r << ",-1," << p << ',' << (single ? 1 : 2) << ',' << k << ',' << objective
+         << ',' << measure << ",all,10," << goal << ',' << mean << ',';
+    if (single) {
+      rows << ",\n";
+    } else {
+      rows << mean - 0.1 << ',' << mean + 0.1 << '\n';
+    }
+  };
+  row(1, "coop_rate", "1", a);
+  row(2, "avg_score", "maximize", b);
+  return rows.str();
+}
+
+TEST_F(RoundsPlotTest, Nsga2PointsByRoundAndTheFrontAlongTheFirstObjective) {
+  PlanStudy(kNsga2Study);
+  WriteText(dir_ / "search.csv", kSearchHeader + SearchRows(1, 1, 2, 0.5, 0.1) +
+                                     SearchRows(2, 1, 1, 0.9, 0.3) + SearchRows(3, 2, 1, 0.7, 0.6, true) +
+                                     SearchRows(4, 3, 3, 0.2, -0.4));
+  // The front as the file lists it: point 2 before 3; drawn along coop_rate.
+  WriteText(dir_ / "pareto.csv", kSearchHeader + SearchRows(2, 1, 1, 0.9, 0.3) +
+                                     SearchRows(3, 2, 1, 0.7, 0.6, true));
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  ExpectChart("search_front");
+  EXPECT_EQ(Charts(), std::vector<std::string>{"search_front"});
+  const std::string data = ReadText(dir_ / "plots/search_front.dat");
+  EXPECT_THAT(data, HasSubstr("# index 0: every point\n1 1 2 0.5 0.4 0.6 0.1 0 0.2\n"));
+  EXPECT_THAT(data, HasSubstr("4 3 3 0.2 0.1 0.3 -0.4 -0.5 -0.3\n\n\n"));
+  EXPECT_THAT(data, HasSubstr("# index 1: the final front\n3 2 1 0.7 ? ? 0.6 ? ?\n2 1 1 0.9 0.8 1 0.3 0.2 0.4\n"));
+  const std::string gp = ReadText(dir_ / "plots/search_front.gp");
+  EXPECT_THAT(gp, HasSubstr("set cbrange [1:3]"));
+  EXPECT_THAT(gp, HasSubstr("set xlabel \"coop_rate, all traders, generation 10 (target 1)\""));
+  EXPECT_THAT(gp, HasSubstr("set ylabel \"avg_score, all traders, generation 10 (maximize)\""));
+  EXPECT_THAT(gp, HasSubstr("4 points evaluated in 3 rounds; the final front of 2"));
+  EXPECT_THAT(gp, HasSubstr("index 1 using 4:7:5:6:8:9 with xyerrorbars"));
+  EXPECT_THAT(gp, Not(HasSubstr("multiplot")));
+
+  // Three objectives: a panel for each pair.
+  std::string three = kSearchHeader;
+  for (const std::string& rows : {SearchRows(1, 1, 1, 0.5, 0.1), SearchRows(2, 1, 1, 0.9, 0.3)}) {
+    three += rows;
+    const std::string first = rows.substr(0, rows.find('\n') + 1);
+    std::string extra = first;
+    extra.replace(extra.find(",1,coop_rate,"), 13, ",3,p_cc,");
+    three += extra;
+  }
+  WriteText(dir_ / "search.csv", three);
+  WriteText(dir_ / "pareto.csv", three);
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  const std::string panels = ReadText(dir_ / "plots/search_front.gp");
+  EXPECT_THAT(panels, HasSubstr("set multiplot layout 1,3"));
+  EXPECT_EQ(Occurrences(panels, "set xlabel"), 6u);  // 3 pairs, in PNG and SVG
+  EXPECT_THAT(panels, HasSubstr("using 7:10:2"));    // objectives 2 and 3
+}
+
+TEST_F(RoundsPlotTest, AbcWeightedHistogramsAgainstThePriorAndPairs) {
+  PlanStudy("[search]\nmethod = \"abc\"\nseed = 1\nevaluations = 8\npopulation = 4\n"
+            "[search.ranges]\nWallflowerPayoff = { min = 0.01, max = 100.0, scale = \"log\" }\n"
+            "BuyerQuota = { min = 1, max = 4 }\n"
+            "[[search.targets]]\nmeasure = \"density\"\ngeneration = 10\nvalue = 0.4\n"
+            "[seeds]\nRandomSeed = [1]\n");
+  // Weights summing to 2, not 1: the shares are of their sum.
+  WriteText(dir_ / "posterior.csv",
+            "particle,round,WallflowerPayoff,BuyerQuota,weight,distance\n"
+            "1,2,1,2,1,0.1\n2,1,1.1,2,0.5,0.2\n3,1,50,4,0.5,0.3\n");
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  ExpectChart("posterior");
+  EXPECT_EQ(Charts(), std::vector<std::string>{"posterior"});
+  const std::string data = ReadText(dir_ / "plots/posterior.dat");
+  // Log bins of 20 over four decades: 1 and 1.1 share the bin from 1 to
+  // 10^0.2; the prior puts 1/20 in each.
+  EXPECT_THAT(data, HasSubstr("\n1.259 1 1.585 0.75 0.05\n"));
+  // One bin a value of the integer key: the prior's share 1/4.
+  EXPECT_THAT(data, HasSubstr("BuyerQuota: bin centre, low edge, high edge, weight share, prior share\n"
+                              "1 0.5 1.5 0 0.25\n2 1.5 2.5 0.75 0.25\n3 2.5 3.5 0 0.25\n4 3.5 4.5 0.25 0.25\n"));
+  const std::string gp = ReadText(dir_ / "plots/posterior.gp");
+  EXPECT_THAT(gp, HasSubstr("set multiplot layout 2,2"));
+  EXPECT_THAT(gp, HasSubstr("BuyerQuota: mean 2.5, sd 0.866"));
+  EXPECT_THAT(gp, HasSubstr("set xrange [0.01:100]\nset yrange [0:*]\nset logscale x\n"));
+  // The pair: WallflowerPayoff across (log), BuyerQuota up.
+  EXPECT_THAT(gp, HasSubstr("set xrange [0.01:100]\nset yrange [0.5:4.5]\nset logscale x\n"));
+  EXPECT_THAT(gp, HasSubstr("index 0 using 1:2:"));
+}
+
+TEST_F(RoundsPlotTest, ReplicationShowsEachPointsRunsAndIntervalAsTheRoundsLeftThem) {
+  PlanStudy("[grid]\nRefusalPayoff = [-1.6, 0.0]\n"
+            "[seeds]\nRandomSeed = { first = 1, min = 2, max = 4, step = 2, measure = \"coop_rate\", "
+            "generation = 1, half_width = 0.1 }\n");
+  // Round 1: point 1 runs 0.5 twice (reached), point 2 0.2 and 0.8; round
+  // 2 runs point 2 twice more, once without a value, to its max of 4.
+  StudyPlan plan;
+  ASSERT_EQ(LoadPlan(dir_, &plan), "");
+  std::unique_ptr<RoundMethod> method = MakeReplication(study_, plan);
+  ASSERT_EQ(method->Propose().size(), 4u);
+  const double none = std::nan("");
+  method->Take({{0.5}, {0.5}, {0.2}, {0.8}});
+  WriteText(dir_ / "rounds/1.values", "run,point,value_1\n1,1,0.5\n2,1,0.5\n3,2,0.2\n4,2,0.8\n");
+  WriteText(RoundState(dir_, 1), method->Save());
+  std::vector<PlannedRun> runs = method->Propose();
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(AddRound(dir_, runs, &plan), "");
+  method->Take({{none}, {0.5}});
+  WriteText(dir_ / "rounds/2.values", "run,point,value_1\n5,2,\n6,2,0.5\n");
+  WriteText(RoundState(dir_, 2), method->Save());
+  ASSERT_TRUE(method->Propose().empty());
+  // Collected: the tables a grid's charts read.
+  WriteText(dir_ / "summary.csv", std::string("point,RefusalPayoff,generation,kind,runs,") +
+                                      kSummaryHeader + "1,-1.6,1,all,2,1,,,,0.5,,,\n" +
+                                      "2,0,1,all,3,1,,,,0.5,,,\n");
+  WriteText(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+  WriteText(dir_ / "measures.csv", "point,RefusalPayoff,generation,kind,measure,runs,mean,sd,ci_low,ci_high\n");
+  WriteText(dir_ / "families.csv", "point,RefusalPayoff,kind,family,traders,share\n");
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  ExpectChart("precision");
+  ExpectChart("coop_rate_all");
+  const std::string data = ReadText(dir_ / "plots/precision.dat");
+  EXPECT_THAT(data, HasSubstr("point, value\n1 0.5\n1 0.5\n2 0.2\n2 0.8\n2 0.5\n\n\n"));
+  // Point 2: 3 values of mean 0.5 and sd 0.3, t(0.975, 2) = 4.3027: +-0.7452.
+  EXPECT_THAT(data, HasSubstr("\n1 0.5 0.5 0.5 2 1 0.5\n2 0.5 -0.245241 1.24524 4 0 1.24524\n"));
+  const std::string gp = ReadText(dir_ / "plots/precision.gp");
+  EXPECT_THAT(gp, HasSubstr("Replication to +-0.1: coop_rate (all traders, generation 1)"));
+  EXPECT_THAT(gp, HasSubstr("1 of 2 points reached it; 6 runs"));
+  EXPECT_THAT(gp, HasSubstr("set xtics (\"RefusalPayoff=-1.6\" 1, \"RefusalPayoff=0\" 2)"));
+  // Point 2, run again in round 2, is one point with all its runs.
+  EXPECT_THAT(errors, HasSubstr("point 2 has no completed run"));
+  EXPECT_THAT(errors, Not(HasSubstr("point 3")));
+}
+
+TEST_F(RoundsPlotTest, BadSearchTablesAreOneLineAndWriteNothing) {
+  PlanStudy(kNsga2Study);
+  const std::string front = kSearchHeader + SearchRows(2, 1, 1, 0.9, 0.3);
+  struct Case {
+    const char* what;
+    std::string search, pareto, error;
+  };
+  const std::vector<Case> cases = {
+      {"not ended", "", "",
+       dir_.string() + " has no search.csv: the search writes it when it ends, or run xch-sweep collect " +
+           dir_.string() + " first\n"},
+      {"no front", front, "", "has no pareto.csv"},
+      {"front point unknown", kSearchHeader + SearchRows(1, 1, 1, 0.9, 0.3), front,
+       "pareto.csv: point 2 is not in search.csv\n"},
+      {"bad mean", front, kSearchHeader + std::string("2,1,-1,2,2,1,1,coop_rate,all,10,1,x,,\n"),
+       "pareto.csv:2: mean \"x\" is not a number\n"},
+      {"one objective", kSearchHeader + std::string("2,1,-1,2,2,1,1,coop_rate,all,10,1,0.5,,\n"), front,
+       "search.csv holds fewer than 2 objectives\n"},
+      {"no rows", kSearchHeader, front, "search.csv holds no points to plot\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "search.csv");
+    fs::remove(dir_ / "pareto.csv");
+    if (!c.search.empty()) WriteText(dir_ / "search.csv", c.search);
+    if (!c.pareto.empty()) WriteText(dir_ / "pareto.csv", c.pareto);
+    std::string errors;
+    EXPECT_EQ(Plot(&errors), 1);
+    EXPECT_THAT(errors, HasSubstr(c.error));
+    EXPECT_EQ(Occurrences(errors, "\n"), 1u);
+    EXPECT_FALSE(fs::exists(dir_ / "plots"));
+  }
+}
+
+// A study of two points whose runs' network and traits files give each run
+// its own values (its number in them): point 1 of 24 runs, of which run 1
+// failed (its files left) and run 3 is done without those files, point 2 of
+// 2 runs.
+class RunLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeScratchDir("plot_runlines_test");
+    std::string plan = "run,point,RefusalPayoff,RandomSeed\n";
+    for (int run = 1; run <= 26; ++run) {
+      plan += std::to_string(run) + (run <= 24 ? ",1,-1," : ",2,0,") + std::to_string(run) + "\n";
+    }
+    WriteText(dir_ / "plan.csv", plan);
+    std::string summary = std::string("point,RefusalPayoff,generation,kind,runs,") + kSummaryHeader;
+    std::string measures = "point,RefusalPayoff,generation,kind,measure,runs,mean,sd,ci_low,ci_high\n";
+    for (const char* point : {"1,-1", "2,0"}) {
+      for (const char* generation : {"1", "2"}) {
+        const std::string lead = std::string(point) + "," + generation + ",";
+        summary += lead + "all,2,1,0.1,0.9,1.1,0.5,0.1,0.4,0.6\n";
+        for (const char* cell : {"PureBuyer,trading", "all,trading", "all,pairs", "PureBuyer,p_cc", "PureBuyer,p_cd",
+                                 "PureBuyer,p_dc", "PureBuyer,p_dd"}) {
+          measures += lead + cell + ",2,0.5,0.1,0.4,0.6\n";
+        }
+      }
+    }
+    WriteText(dir_ / "summary.csv", summary);
+    WriteText(dir_ / "measures.csv", measures);
+    WriteText(dir_ / "strategies.csv", "point,RefusalPayoff,kind,behaviour,traders,share\n");
+    WriteText(dir_ / "families.csv", "point,RefusalPayoff,kind,family,traders,share\n");
+    WriteText(dir_ / "runs/3/done", "ok\n");
+    for (int run = 1; run <= 26; ++run) {
+      if (run == 3) continue;
+      const fs::path files = dir_ / "runs" / std::to_string(run);
+      const std::string r = std::to_string(run);
+      // Run 1 failed after writing its files.
+      WriteText(files / "done", run == 1 ? "failed\nAssertion failed: 0, file POP, line 1\n" : "ok\n");
+      WriteText(files / "network.csv", kNetwork);
+      // Trading r of the buyers (run 2 none known in generation 2), 100 + r
+      // of all traders, pairs r times the generation; run 24's file is
+      // broken, and beyond the sample.
+      std::string network =
+          "generation,kind,traders,trading,partners_mean,partners_max,loyalty_mean,repeat_rate,pairs,density,"
+          "components,largest_component\n";
+      for (int generation = 1; generation <= 2; ++generation) {
+        const std::string g = std::to_string(generation);
+        network += g + ",PureBuyer,4," + (run == 2 && generation == 2 ? "" : r) + ",1,1,0.5,0.5,999,,,\n" + g +
+                   ",all,8," + std::to_string(100 + run) + ",1,1,0.5,0.5," + std::to_string(run * generation) +
+                   ",0.5,1,1\n";
+      }
+      WriteText(files / "network-metrics.csv", run == 24 ? "generation,kind\nx,Buyer\n" : network);
+      // Two buyers whose p_cc average r / 100.
+      std::string traits = kTraitsHeader;
+      for (const char* g : {"1", "2"}) {
+        traits += std::string(g) + ",PureBuyer 1,PureBuyer,1,AllD,d--00,d,0,0,0,0,0\n" + g +
+                  ",PureBuyer 2,PureBuyer,1,AllD,d--00,d,0," + (run < 5 ? "0.0" : "0.") +
+                  std::to_string(2 * run) + ",0,0,0\n";
+      }
+      WriteText(files / "traits.csv", traits);
+    }
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The runs of each point drawn in the chart's data file, in file order,
+  // and each block's index by point and run.
+  static std::vector<std::pair<int, int>> Drawn(const std::string& data, std::map<std::pair<int, int>, int>* index) {
+    std::vector<std::pair<int, int>> drawn;
+    const std::regex header("# index ([0-9]+): point ([0-9]+), run ([0-9]+)\n");
+    for (std::sregex_iterator it(data.begin(), data.end(), header), end; it != end; ++it) {
+      const std::pair<int, int> run{std::stoi((*it)[2]), std::stoi((*it)[3])};
+      drawn.push_back(run);
+      if (index) (*index)[run] = std::stoi((*it)[1]);
+    }
+    return drawn;
+  }
+
+  fs::path dir_;
+};
+
+// Behind the means of the network and trait charts, each point's first 20
+// runs in plan order that completed and left the file, each with the value
+// collect takes for it, in its point's colour.
+TEST_F(RunLinesTest, NetworkAndTraitChartsDrawEachPointsFirstTwentyRunsBehindTheMeans) {
+  ::testing::internal::CaptureStderr();
+  const int status = PlotStudy(dir_);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, 0) << errors;
+  const fs::path plots = dir_ / "plots";
+  // Point 1: run 2, then 4 to 22 (not 1, failed; not 3, without the file;
+  // not 23 and 24, beyond the sample); point 2 both of its runs.
+  std::vector<std::pair<int, int>> sample = {{1, 2}};
+  for (int run = 4; run <= 22; ++run) sample.emplace_back(1, run);
+  sample.insert(sample.end(), {{2, 25}, {2, 26}});
+  std::vector<std::pair<int, int>> twice = sample;
+  twice.insert(twice.end(), sample.begin(), sample.end());
+  for (const auto& [chart, panels] : std::vector<std::pair<std::string, int>>{
+           {"network_trading", 2}, {"network_pairs", 1}, {"traits_PureBuyer", 4}}) {
+    SCOPED_TRACE(chart);
+    EXPECT_TRUE(IsPng(plots / (chart + ".png")));
+    EXPECT_TRUE(IsSvg(plots / (chart + ".svg")));
+    const std::string data = ReadText(plots / (chart + ".dat"));
+    const std::string script = ReadText(plots / (chart + ".gp"));
+    std::map<std::pair<int, int>, int> index;
+    std::vector<std::pair<int, int>> expected;
+    for (int p = 0; p < panels; ++p) expected.insert(expected.end(), sample.begin(), sample.end());
+    EXPECT_EQ(Drawn(data, &index), expected);
+    // Each run a thin line in its point's colour behind the means, which
+    // keep the first indices; a multiplot's panels stand once per format.
+    EXPECT_EQ(Occurrences(script, "with lines lw 0.6"), (panels > 1 ? 2 : 1) * expected.size());
+    for (const auto& [run, at] : index) {
+      EXPECT_THAT(script, HasSubstr("\"" + chart + ".dat\" index " + std::to_string(at) +
+                                    " using 1:2 with lines lw 0.6 lc " + std::to_string(run.first) + " "));
+      EXPECT_GE(at, 2 * panels);
+    }
+    EXPECT_THAT(script, HasSubstr("thin lines: each point's runs, at most its first 20 in plan order"));
+  }
+  // Each run's own values: its buyers' trading, a missing one as "?", the
+  // pairs of the whole market, the mean p_cc of its buyers.
+  const std::string trading = ReadText(plots / "network_trading.dat");
+  EXPECT_THAT(trading, HasSubstr(": point 1, run 2\n1 2\n2 ?\n"));
+  EXPECT_THAT(trading, HasSubstr(": point 1, run 7\n1 7\n2 7\n"));
+  EXPECT_THAT(trading, HasSubstr(": point 2, run 26\n1 126\n2 126\n"));
+  EXPECT_THAT(ReadText(plots / "network_pairs.dat"), HasSubstr(": point 2, run 25\n1 25\n2 50\n"));
+  const std::string traits = ReadText(plots / "traits_PureBuyer.dat");
+  EXPECT_THAT(traits, HasSubstr(": point 1, run 7\n1 0.07\n2 0.07\n"));
+  EXPECT_THAT(traits, HasSubstr(": point 2, run 25\n1 0.25\n2 0.25\n"));
+  // A sampled run's file at fault is one line naming it.
+  WriteText(dir_ / "runs/4/network-metrics.csv", "generation,kind\n1,all\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(PlotStudy(dir_), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "xch-sweep: " + (dir_ / "runs/4/network-metrics.csv").string() + ":1: no column traders\n");
+}
+
+// The runs one by one: results.csv's runs as marks of the last generation
+// with each point's median, and as thin lines behind the score charts'
+// means; outcomes.csv's classes stacked per point.
+TEST_F(PlotTest, RunsOneByOneAndTheClassesOfTheirMarkets) {
+  std::string results = "run,point,generation,kind,avg_score,moves,cooperations\n";
+  // Point 1's one completed run, point 3's two; run 6 made no moves in
+  // generation 3.
+  for (const auto& [run, point, rate] : std::vector<std::tuple<int, int, int>>{{2, 1, 1}, {5, 3, 3}, {6, 3, 2}}) {
+    for (int generation = 1; generation <= 3; ++generation) {
+      const int moves = run == 6 && generation == 3 ? 0 : 4;
+      results += std::to_string(run) + "," + std::to_string(point) + "," + std::to_string(generation) + ",all," +
+                 std::to_string(run + generation) + "," + std::to_string(moves) + "," +
+                 std::to_string(moves > 0 ? rate : 0) + "\n";
+    }
+  }
+  WriteText(dir_ / "results.csv", results);
+  std::string outcomes = "point,RefusalPayoff,BuyerQuota,generation,class,runs,share,ci_low,ci_high\n";
+  for (int generation = 1; generation <= 2; ++generation) {
+    const int isolated = generation == 1 ? 2 : 1;
+    for (const auto& [name, runs] : std::vector<std::pair<const char*, int>>{
+             {"isolated", isolated}, {"cooperative", 2 - isolated}, {"defecting", 0}, {"exploitative", 0}, {"mixed", 0}}) {
+      outcomes += "3,0,1," + std::to_string(generation) + "," + name + "," + std::to_string(runs) + "," +
+                  (runs == 2 ? "1" : runs == 1 ? "0.5" : "0") + ",0,1\n";
+    }
+  }
+  WriteText(dir_ / "outcomes.csv", outcomes);
+  std::string errors;
+  ASSERT_EQ(Plot(&errors), 0) << errors;
+  const fs::path plots = dir_ / "plots";
+  for (const char* chart : {"runs_coop_rate_all", "runs_avg_score_all", "outcomes"}) {
+    EXPECT_TRUE(IsPng(plots / (std::string(chart) + ".png"))) << chart;
+    EXPECT_TRUE(IsSvg(plots / (std::string(chart) + ".svg"))) << chart;
+  }
+  // Generation 3: point 1's run 2 at 0.25; point 3's run 5 alone (run 6
+  // made no moves), its median itself.
+  const std::string strip = ReadText(plots / "runs_coop_rate_all.dat");
+  EXPECT_NE(strip.find("\n1 0.25 1 2\n3 0.75 3 5\n\n\n0.62 0.25\n1.38 0.25\n\n2.62 0.75\n3.38 0.75\n"),
+            std::string::npos)
+      << strip;
+  // Scores 5 (run 2) and 8, 9 (runs 5, 6), spread across the slot, median 8.5.
+  const std::string scores = ReadText(plots / "runs_avg_score_all.dat");
+  EXPECT_NE(scores.find("\n1 5 1 2\n2.7 8 3 5\n3.3 9 3 6\n\n\n0.62 5\n1.38 5\n\n2.62 8.5\n3.38 8.5\n"),
+            std::string::npos)
+      << scores;
+  // Behind the means of coop_rate_all, a block per run; run 6's missing
+  // value as "?".
+  const std::string lines = ReadText(plots / "coop_rate_all.dat");
+  EXPECT_NE(lines.find(": point 3, run 6\n1 0.5\n2 0.5\n3 ?\n"), std::string::npos) << lines;
+  EXPECT_NE(ReadText(plots / "coop_rate_all.gp").find("with lines lw 0.6 lc 3"), std::string::npos);
+  EXPECT_EQ(ReadText(plots / "coop_rate_PureBuyer.dat").find(", run "), std::string::npos);
+  // The classes stacked: 0, isolated, + cooperative, ... up to 1.
+  EXPECT_NE(ReadText(plots / "outcomes.dat").find("\n1 0 1 1 1 1 1\n2 0 0.5 1 1 1 1\n"), std::string::npos);
+  EXPECT_NE(ReadText(plots / "outcomes.gp").find("\"RefusalPayoff=0 BuyerQuota=1 (2 runs)\""), std::string::npos);
+  // A class that is none is named with its file and line.
+  WriteText(dir_ / "outcomes.csv", outcomes + "3,0,1,3,lonely,0,0,0,1\n");
+  ASSERT_EQ(Plot(&errors), 1);
+  EXPECT_EQ(errors, "xch-sweep: " + (dir_ / "outcomes.csv").string() +
+                        ":12: class \"lonely\" is none of isolated, cooperative, defecting, exploitative and mixed\n");
 }
 
 }  // namespace

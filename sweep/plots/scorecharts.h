@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "sweep/plots/drawing.h"
+#include "sweep/plots/runcharts.h"
 #include "sweep/plots/summary.h"
 
 namespace plots {
 
-// Two charts for every kind that summary.csv lists.
-void DrawScoreCharts(Drawing* drawing, const Plan& plan, const std::vector<SummaryRow>& rows);
+// Two charts for every kind that summary.csv lists, each point's runs
+// (runs, from results.csv) as thin lines behind its mean.
+void DrawScoreCharts(Drawing* drawing, const Plan& plan, const std::vector<SummaryRow>& rows,
+                     const RunValues& runs);
 
 }  // namespace plots

@@ -13,6 +13,7 @@
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
 #include "sweep/study/plan.h"
+#include "sweep/results/outcomes.h"
 #include "sweep/results/sensitivity.h"
 #include "sweep/study/study.h"
 
@@ -33,6 +34,8 @@ bool ToDouble(const std::string& text, double* value) {
 // The measures read from each run's row of results.csv; the others are
 // measures.csv's.
 const std::vector<std::string> kRunMeasures = {"coop_rate", "avg_score"};
+// The measure class:NAME, the share of runs in class NAME (outcomes.csv).
+constexpr const char* kClassPrefix = "class:";
 
 // What the analysis reads: the plan, the study file it was planned from,
 // and for a sampled study its design.
@@ -210,13 +213,75 @@ Outputs ReadMeasureOutputs(const fs::path& dir, const StudyPlan& plan, const Ana
     rows.push_back(row);
   }
   if (measures.count(options.measure) == 0) {
-    throw AnalyzeError("unknown measure " + options.measure + ": coop_rate, avg_score or one of " +
+    throw AnalyzeError("unknown measure " + options.measure + ": coop_rate, avg_score, class:NAME or one of " +
                            file.string() + " (" + Listed(measures) + ")",
                        2);
   }
   if (rows.empty()) {
     throw AnalyzeError(file.string() + " has no " + options.measure + " of kind " + options.kind + " (it has " +
                        Listed(kinds) + ")");
+  }
+  Outputs out;
+  out.generation = ChosenGeneration(rows, options, file.string());
+  out.points.resize(static_cast<std::size_t>(plan.points));
+  for (const Row& row : rows) {
+    if (row.generation == out.generation) out.points[static_cast<std::size_t>(row.point - 1)] = row.runs;
+  }
+  RequireEveryPoint(out, options);
+  return out;
+}
+
+// The measure class:NAME: per point the share of its runs whose market
+// fell into class NAME (outcomes.csv), the runs' indicators of the class
+// giving the spread.
+Outputs ReadClassOutputs(const fs::path& dir, const StudyPlan& plan, const AnalyzeOptions& options) {
+  const std::string name = options.measure.substr(std::string(kClassPrefix).size());
+  if (std::find(kOutcomeClasses.begin(), kOutcomeClasses.end(), name) == kOutcomeClasses.end()) {
+    throw AnalyzeError("unknown class " + name + " in --measure " + options.measure +
+                           ": the classes are isolated, cooperative, defecting, exploitative and mixed",
+                       2);
+  }
+  if (options.kind != "all") {
+    throw AnalyzeError("--measure " + options.measure + " classifies the market of all traders: --kind " +
+                           options.kind + " has no classes",
+                       2);
+  }
+  const CsvTable table = ReadCollected(dir, "outcomes.csv");
+  const fs::path file = dir / "outcomes.csv";
+  const std::vector<std::size_t> c = Columns(table, file, {"point", "generation", "class", "runs"});
+  // Per point and generation: the runs in the class, and all its runs.
+  std::map<std::pair<int, int>, std::pair<long long, long long>> counts;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& fields = table.rows[r];
+    int point = 0, generation = 0;
+    long long runs = 0;
+    if (!ParseNumber(fields[c[0]], &point) || point < 1 || point > plan.points) {
+      throw AnalyzeError(file.string() + ":" + std::to_string(r + 2) + ": point \"" + fields[c[0]] +
+                         "\" is not in plan.csv");
+    }
+    if (!ParseNumber(fields[c[1]], &generation) || !ParseNumber(fields[c[3]], &runs) || runs < 0) {
+      throw AnalyzeError(file.string() + ":" + std::to_string(r + 2) + ": generation or runs is no number");
+    }
+    auto& [in, all] = counts[{point, generation}];
+    all += runs;
+    if (fields[c[2]] == name) in += runs;
+  }
+  if (counts.empty()) {
+    throw AnalyzeError(file.string() + " has no rows: the study's runs record no market.csv, or none was done");
+  }
+  std::vector<Row> rows;
+  for (const auto& [key, count] : counts) {
+    Row row;
+    row.point = key.first;
+    row.generation = key.second;
+    const auto [in, all] = count;
+    row.runs.n = static_cast<std::size_t>(all);
+    if (all > 0) row.runs.mean = static_cast<double>(in) / static_cast<double>(all);
+    if (all > 1) {
+      row.runs.variance = static_cast<double>(in) * static_cast<double>(all - in) /
+                          (static_cast<double>(all) * static_cast<double>(all - 1));
+    }
+    rows.push_back(row);
   }
   Outputs out;
   out.generation = ChosenGeneration(rows, options, file.string());
@@ -340,13 +405,16 @@ void Analyze(const fs::path& dir, const AnalyzeOptions& options) {
   const Inputs in = ReadInputs(dir);
   const bool perRun = std::find(kRunMeasures.begin(), kRunMeasures.end(), options.measure) != kRunMeasures.end();
   // A measure of a file the runs did not record: say which key records it.
-  if (const char* source = MeasureTable::SourceOf(options.measure);
+  if (const char* source = RecordKeyOfMeasure(options.measure);
       source != nullptr && !in.plan.recording.Has(source)) {
     throw AnalyzeError(options.measure + " comes from the runs' " + DataFileName(source) + ", which " +
                        dir.string() + " does not record: set " + source +
                        " = true in [record] of its study file and plan it into a new directory");
   }
-  const Outputs out = perRun ? ReadRunOutputs(dir, in.plan, options) : ReadMeasureOutputs(dir, in.plan, options);
+  const bool byClass = options.measure.rfind(kClassPrefix, 0) == 0;
+  const Outputs out = byClass  ? ReadClassOutputs(dir, in.plan, options)
+                      : perRun ? ReadRunOutputs(dir, in.plan, options)
+                               : ReadMeasureOutputs(dir, in.plan, options);
   const std::vector<PointRuns>& points = out.points;
   std::vector<double> y;
   for (const PointRuns& point : points) y.push_back(point.mean);

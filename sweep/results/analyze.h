@@ -6,7 +6,10 @@
 // one generation and for one kind of trader: coop_rate (cooperations /
 // moves; a run without moves is left out) or avg_score from each run's rows
 // of DIR/results.csv, any other measure of DIR/measures.csv
-// (sweep/results/measures.h) from its point's runs, mean and sd there. The study's
+// (sweep/results/measures.h) from its point's runs, mean and sd there, or
+// class:NAME, the share of the point's runs whose market fell into class
+// NAME (DIR/outcomes.csv, sweep/results/outcomes.h; kind all only), each
+// run's indicator of the class giving the spread. The study's
 // design decides the indices (sweep/results/sensitivity.h): sobol S1 and ST, morris
 // mu, mu_star and sigma, lhs and grid studies the partial rank correlation
 // of each key; every study adds its seed noise. A morris step of an integer

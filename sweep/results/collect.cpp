@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,8 +12,10 @@
 #include "sweep/results/census.h"
 #include "sweep/io/csvtable.h"
 #include "sweep/results/families.h"
+#include "sweep/results/lineages.h"
 #include "sweep/io/files.h"
 #include "sweep/results/measures.h"
+#include "sweep/results/outcomes.h"
 #include "sweep/study/plan.h"
 #include "sweep/results/runfiles.h"
 #include "sweep/results/stats.h"
@@ -37,6 +40,7 @@ struct Cell {
 struct PointCells {
   std::vector<Cell> cells;
   std::map<std::pair<std::string, std::string>, std::size_t> index;
+  long long last = 0;  // the last generation of its runs, known when generations are left out
 
   Cell& At(const std::string& generation, const std::string& kind) {
     const auto [it, fresh] = index.emplace(std::make_pair(generation, kind), cells.size());
@@ -61,9 +65,14 @@ std::string Prefix(const std::vector<std::string>& fields) {
 
 // The tables of collect, in the order of kTableNames: results.csv, then
 // the tables of rows per point.
-enum Table { kResults, kSummary, kStrategies, kMeasures, kFamilies, kTables };
-const char* const kTableNames[kTables] = {"results.csv", "summary.csv", "strategies.csv",
-                                          "measures.csv", "families.csv"};
+enum Table {
+  kResults, kSummary, kStrategies, kMeasures, kFamilies, kHistory, kOrigins, kOutcomes, kDistributions, kTables
+};
+const char* const kTableNames[kTables] = {"results.csv",        "summary.csv", "strategies.csv",
+                                          "measures.csv",       "families.csv", "family-history.csv",
+                                          "origins.csv",        "outcomes.csv", "distributions.csv"};
+// The collected files beyond the metrics, in the order of kCollectedFiles.
+constexpr std::size_t kFiles = 4;
 
 // A run of consecutive points, whose runs one thread collects into tables
 // of its own: their rows of every table, written in plan order as blocks
@@ -73,7 +82,8 @@ struct Block {
   int firstPoint = 0, points = 0;
   std::string rows[kTables];
   std::string error;            // the first, in plan order
-  std::vector<int> without[3];  // per collected file, its runs without it
+  std::vector<int> without[kFiles];  // per collected file, its runs without it
+  std::vector<int> withoutLineage;   // runs without lineage.csv, in a study that records it
   bool done = false;
 };
 
@@ -86,13 +96,41 @@ constexpr std::size_t kBlockRuns = 16;
 // numbers within the block, from 1.
 struct BlockSums {
   explicit BlockSums(int points)
-      : cells(static_cast<std::size_t>(points)), census(points), measures(points), families(points) {}
+      : cells(static_cast<std::size_t>(points)), census(points), measures(points), families(points),
+        history(points), outcomes(points) {}
 
   std::vector<PointCells> cells;
   StrategyCensus census;
   MeasureTable measures;
   FamilyCensus families;
+  FamilyHistory history;
+  OutcomeTable outcomes;
 };
+
+// The table without the rows of generations the filter leaves out (rows
+// whose generation is no number are kept, to fail where they are read).
+void KeepGenerations(const GenerationFilter& generations, CsvTable* table) {
+  const std::size_t column = table->Column("generation");
+  if (generations.KeepsAll() || column == std::string::npos) return;
+  long long last = 0, generation = 0;
+  for (const std::vector<std::string>& row : table->rows) {
+    if (column < row.size() && ParseNumber(row[column], &generation)) last = std::max(last, generation);
+  }
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < table->rows.size(); ++r) {
+    const std::vector<std::string>& row = table->rows[r];
+    if (column < row.size() && ParseNumber(row[column], &generation) && !generations.Keeps(generation, last)) {
+      continue;
+    }
+    if (kept != r) {
+      table->rows[kept] = std::move(table->rows[r]);
+      if (r < table->lines.size()) table->lines[kept] = std::move(table->lines[r]);
+    }
+    ++kept;
+  }
+  table->rows.resize(kept);
+  if (table->lines.size() > kept) table->lines.resize(kept);
+}
 
 class Collector {
  public:
@@ -103,18 +141,21 @@ class Collector {
     const char* what;    // "runs done before xch-sweep recorded <what>"
     const char* tables;  // what a run without the file is left out of
     const char* unrecorded;  // what is left out when the study does not record it
-    std::string (*add)(BlockSums*, const CsvTable&, const std::string&, int, const GenerationFilter&);
+    std::string (Collector::*add)(BlockSums*, const CsvTable&, const std::string&, const PlannedRun&,
+                                  int) const;
   };
-  static const CollectedFile kCollectedFiles[3];
+  static const CollectedFile kCollectedFiles[kFiles];
 
   Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan,
-            const std::vector<RunState>& states, const GenerationFilter& generations)
-      : _dir(dir), _records(records), _plan(plan), _states(states), _generations(generations),
-        _keys(PointKeys()) {
+            const std::vector<RunState>& states, const CollectOptions& options)
+      : _dir(dir), _records(records), _plan(plan), _states(states), _generations(options.generations),
+        _extra(options.extra), _keys(PointKeys()) {
     const Recording& recorded = plan.recording;
-    const bool written[kTables] = {true, true, recorded.Has("strategies"),
-                                   recorded.Has("network_metrics") || recorded.Has("traits"),
-                                   recorded.Has("traits")};
+    const bool traits = recorded.Has("traits");
+    const bool written[kTables] = {
+        true, true, recorded.Has("strategies"),
+        recorded.Has("network_metrics") || traits || recorded.Has("market"),
+        traits, traits, traits && recorded.Has("lineage"), recorded.Has("market"), true};
     for (int t = 0; t < kTables; ++t) {
       if (written[t]) _tables[t] = std::make_unique<AtomicFile>(dir / kTableNames[t]);
     }
@@ -186,14 +227,18 @@ class Collector {
       if (table == nullptr) continue;
       if (std::string error = table->Close(); !error.empty()) return error;
     }
-    for (int t : {kSummary, kStrategies, kMeasures, kFamilies, kResults}) {
+    for (int t : {kSummary, kStrategies, kMeasures, kFamilies, kHistory, kOrigins, kOutcomes, kDistributions,
+                  kResults}) {
       if (_tables[t] == nullptr) continue;
       if (std::string error = _tables[t]->Commit(); !error.empty()) return error;
     }
     return "";
   }
 
-  // The names of the tables written, "DIR/results.csv, ... and DIR/families.csv".
+  // The runs added without lineage.csv, in a study that records it.
+  const std::vector<int>& WithoutLineage() const { return _withoutLineage; }
+
+  // The names of the tables written, "DIR/results.csv, ... and DIR/distributions.csv".
   std::string Written() const {
     std::vector<std::string> names;
     for (int t = 0; t < kTables; ++t) {
@@ -230,28 +275,42 @@ class Collector {
       _header = metrics.header;
       break;
     }
-    const char* const columns[kTables] = {"", kSummaryColumns, kCensusColumns, kMeasureColumns,
-                                          kFamilyColumns};
+    const char* const columns[kTables] = {"",           kSummaryColumns,       kCensusColumns,
+                                          kMeasureColumns, kFamilyColumns,       kFamilyHistoryColumns,
+                                          kOriginColumns,  kOutcomeColumns,      kDistributionColumns};
     _tables[kResults]->Write(Header(_plan, _header));
     for (int t = kSummary; t < kTables; ++t) {
-      if (_tables[t] != nullptr) _tables[t]->Write(HeaderLine(columns[t]));
+      if (_tables[t] == nullptr) continue;
+      std::string header = HeaderLine(columns[t]);
+      if (t == kSummary && _extra != nullptr) header.insert(header.size() - 1, _extra->header);
+      if (t == kOrigins) header = "run," + header;
+      _tables[t]->Write(header);
     }
     return "";
   }
 
+  // Blocks of consecutive points in plan order. In a study in rounds a
+  // later round may run an earlier point again: a block ends only where
+  // every run after it is of a later point than every run in it, so that
+  // each point's runs are one block's, added in plan order.
   std::vector<Block> Blocks() const {
+    const std::size_t runs = _plan.runs.size();
+    std::vector<int> laterMin(runs + 1, std::numeric_limits<int>::max());
+    for (std::size_t i = runs; i-- > 0;) laterMin[i] = std::min(laterMin[i + 1], _plan.runs[i].point);
     std::vector<Block> blocks;
-    for (std::size_t i = 0; i < _plan.runs.size(); ++i) {
-      const int point = _plan.runs[i].point;
-      const bool boundary = i == 0 || point != _plan.runs[i - 1].point;
+    int last = 0;  // the highest point of the blocks so far
+    for (std::size_t i = 0; i < runs; ++i) {
+      const bool boundary = i > 0 && last < laterMin[i];
       if (blocks.empty() || (boundary && blocks.back().end - blocks.back().begin >= kBlockRuns)) {
         Block& block = blocks.emplace_back();
         block.begin = i;
-        block.firstPoint = point;
+        block.firstPoint = last + 1;
       }
+      last = std::max(last, _plan.runs[i].point);
       blocks.back().end = i + 1;
-      blocks.back().points = point - blocks.back().firstPoint + 1;
+      blocks.back().points = last - blocks.back().firstPoint + 1;
     }
+    // Points without runs after the last block's have no rows.
     return blocks;
   }
 
@@ -259,9 +318,10 @@ class Collector {
     for (int t = 0; t < kTables; ++t) {
       if (_tables[t] != nullptr) _tables[t]->Write(block.rows[t]);
     }
-    for (std::size_t f = 0; f < 3; ++f) {
+    for (std::size_t f = 0; f < kFiles; ++f) {
       _without[f].insert(_without[f].end(), block.without[f].begin(), block.without[f].end());
     }
+    _withoutLineage.insert(_withoutLineage.end(), block.withoutLineage.begin(), block.withoutLineage.end());
   }
 
   // Adds the block's done runs, in plan order, up to the first error, then
@@ -274,15 +334,21 @@ class Collector {
     }
     if (!block->error.empty()) return;
     for (int p = 1; p <= block->points; ++p) {
-      const std::string& key = _keys[static_cast<std::size_t>(block->firstPoint + p - 2)];
+      const std::size_t point = static_cast<std::size_t>(block->firstPoint + p - 2);
+      const std::string& key = _keys[point];
+      const std::string extra = _extra != nullptr && point < _extra->fields.size() ? _extra->fields[point] : "";
       for (const Cell& cell : sums.cells[static_cast<std::size_t>(p - 1)].cells) {
         block->rows[kSummary] += key + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
-                                 SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) + "\n";
+                                 SummaryFields(cell.scores) + "," + SummaryFields(cell.coopRates) + extra + "\n";
       }
       if (_tables[kStrategies] != nullptr) block->rows[kStrategies] += sums.census.Rows(p, key);
       if (_tables[kMeasures] != nullptr) block->rows[kMeasures] += sums.measures.Rows(p, key);
       if (_tables[kFamilies] != nullptr) block->rows[kFamilies] += sums.families.Rows(p, key);
+      if (_tables[kHistory] != nullptr) block->rows[kHistory] += sums.history.HistoryRows(p, key, _generations);
+      if (_tables[kOutcomes] != nullptr) block->rows[kOutcomes] += sums.outcomes.Rows(p, key);
+      block->rows[kDistributions] += DistributionText(sums, p, key);
     }
+    if (_tables[kOrigins] != nullptr) block->rows[kOrigins] = sums.history.OriginRows();
   }
 
   // Adds one run's metrics to the block's rows of results.csv and to its
@@ -306,11 +372,12 @@ class Collector {
         return error;
       }
       const std::string file = files.Where(run.run, collected.name);
-      if (std::string error = collected.add(sums, table, file, point, _generations); !error.empty()) {
+      if (std::string error = (this->*collected.add)(sums, table, file, run, point); !error.empty()) {
         return error;
       }
     }
-    return "";
+    if (!_plan.recording.Has("traits")) return "";
+    return AddHistory(run, point, files, sums, block);
   }
 
   std::string AddMetrics(const PlannedRun& run, const RunFiles& files, PointCells* point,
@@ -335,6 +402,7 @@ class Collector {
       for (const std::vector<std::string>& row : metrics.rows) {
         if (ParseNumber(row[gen], &generation)) last = std::max(last, generation);
       }
+      point->last = std::max(point->last, last);
     }
     for (std::size_t r = 0; r < metrics.rows.size(); ++r) {
       const std::vector<std::string>& row = metrics.rows[r];
@@ -377,20 +445,90 @@ class Collector {
     return Prefix(header) + columns + "\n";
   }
 
-  static std::string AddStrategies(BlockSums* sums, const CsvTable& table, const std::string& file,
-                                   int point, const GenerationFilter&) {
+  // The run's families through its generations, from traits.csv and, where
+  // the run has it, lineage.csv: family-history.csv, and origins.csv and the
+  // coalescence of measures.csv. point is the run's within the block.
+  std::string AddHistory(const PlannedRun& run, int point, const RunFiles& files, BlockSums* sums,
+                         Block* block) const {
+    if (!files.Has(run.run, "traits.csv")) return "";
+    CsvTable traits, lineage;
+    if (std::string error = files.ReadTable(run.run, "traits.csv", &traits); !error.empty()) return error;
+    const bool hasLineage = _plan.recording.Has("lineage") && files.Has(run.run, "lineage.csv");
+    if (hasLineage) {
+      if (std::string error = files.ReadTable(run.run, "lineage.csv", &lineage); !error.empty()) {
+        return error;
+      }
+    } else if (_plan.recording.Has("lineage")) {
+      block->withoutLineage.push_back(run.run);
+    }
+    RunHistory history;
+    if (std::string error = ReadRunHistory(traits, files.Where(run.run, "traits.csv"),
+                                           hasLineage ? &lineage : nullptr,
+                                           files.Where(run.run, "lineage.csv"), &history);
+        !error.empty()) {
+      return error;
+    }
+    if (hasLineage && _generations.Keeps(history.lastGeneration, history.lastGeneration)) {
+      for (int k = 0; k < 3; ++k) {
+        const RunHistory::Kind& kind = history.kinds[static_cast<std::size_t>(k)];
+        if (kind.traders.count(history.lastGeneration) == 0) continue;
+        sums->measures.AddCoalescence(point, history.lastGeneration, k, kind.coalescence);
+      }
+    }
+    std::vector<std::string> key = {std::to_string(run.run), std::to_string(run.point)};
+    key.insert(key.end(), run.values.begin(), run.values.end());
+    sums->history.Add(point, Prefix(key), std::move(history));
+    return "";
+  }
+
+  // The point's rows of distributions.csv: per generation shown and kind,
+  // coop_rate and avg_score as summary.csv has them, then the measures. The
+  // generations shown are those of every run's (every tenth and the last)
+  // that --generations keeps. point is within the block.
+  std::string DistributionText(const BlockSums& sums, int point, const std::string& prefix) const {
+    const PointCells& cells = sums.cells[static_cast<std::size_t>(point - 1)];
+    long long last = cells.last;
+    if (_generations.KeepsAll()) {
+      for (const Cell& cell : cells.cells) {
+        long long generation = 0;
+        if (ParseNumber(cell.generation, &generation)) last = std::max(last, generation);
+      }
+    }
+    std::string rows;
+    for (const Cell& cell : cells.cells) {
+      long long generation = 0;
+      if (!ParseNumber(cell.generation, &generation) || !Distributed(generation, last)) continue;
+      const std::string lead = prefix + cell.generation + "," + cell.kind + ",";
+      rows += DistributionRow(lead + "coop_rate,", cell.coopRates) +
+              DistributionRow(lead + "avg_score,", cell.scores) +
+              sums.measures.DistributionRows(point, lead, generation, cell.kind);
+    }
+    return rows;
+  }
+
+  std::string AddStrategies(BlockSums* sums, const CsvTable& table, const std::string& file, const PlannedRun&,
+                            int point) const {
     return sums->census.Add(table, file, point);
   }
-  static std::string AddNetwork(BlockSums* sums, const CsvTable& table, const std::string& file,
-                                int point, const GenerationFilter& generations) {
-    return sums->measures.AddNetwork(table, file, point, generations);
+  std::string AddNetwork(BlockSums* sums, const CsvTable& table, const std::string& file, const PlannedRun&,
+                         int point) const {
+    return sums->measures.AddNetwork(table, file, point, _generations);
   }
-  static std::string AddTraits(BlockSums* sums, const CsvTable& table, const std::string& file,
-                               int point, const GenerationFilter& generations) {
-    if (std::string error = sums->measures.AddTraits(table, file, point, generations); !error.empty()) {
+  std::string AddTraits(BlockSums* sums, const CsvTable& table, const std::string& file, const PlannedRun&,
+                        int point) const {
+    if (std::string error = sums->measures.AddTraits(table, file, point, _generations); !error.empty()) {
       return error;
     }
     return sums->families.Add(table, file, point);
+  }
+  std::string AddMarket(BlockSums* sums, const CsvTable& table, const std::string& file, const PlannedRun& run,
+                        int point) const {
+    double cycles = 0;
+    ParseNumber(PlannedValue(_plan, run, "IMax"), &cycles);
+    CsvTable kept = table;
+    KeepGenerations(_generations, &kept);
+    if (std::string error = sums->measures.AddMarket(kept, file, point, cycles); !error.empty()) return error;
+    return sums->outcomes.Add(kept, file, point, cycles, _plan.outcomes);
   }
 
   const fs::path& _dir;
@@ -398,19 +536,23 @@ class Collector {
   const StudyPlan& _plan;
   const std::vector<RunState>& _states;
   const GenerationFilter& _generations;
+  const PointColumns* _extra;
   const std::vector<std::string> _keys;  // per point, its prefix of the tables' rows
   std::unique_ptr<AtomicFile> _tables[kTables];  // null: not written
-  std::vector<int> _without[3];
+  std::vector<int> _without[kFiles];
+  std::vector<int> _withoutLineage;
   std::vector<std::string> _header;
 };
 
-const Collector::CollectedFile Collector::kCollectedFiles[3] = {
+const Collector::CollectedFile Collector::kCollectedFiles[kFiles] = {
     {"strategies", "strategies.csv", "strategies", "strategies.csv", "strategies.csv",
      &Collector::AddStrategies},
     {"network_metrics", "network-metrics.csv", "network measures", "measures.csv",
      "the network rows of measures.csv", &Collector::AddNetwork},
     {"traits", "traits.csv", "traits", "measures.csv and families.csv",
-     "the trait rows of measures.csv and families.csv", &Collector::AddTraits},
+     "the trait rows of measures.csv, families.csv, family-history.csv and origins.csv", &Collector::AddTraits},
+    {"market", "market.csv", "the market", "measures.csv, outcomes.csv and distributions.csv",
+     "the market rows of measures.csv and distributions.csv and outcomes.csv", &Collector::AddMarket},
 };
 
 std::string RunList(const std::vector<int>& runs) {
@@ -436,7 +578,7 @@ std::string CollectStudy(const fs::path& dir, const CollectOptions& options, std
            std::to_string(status.running) +
            " running); run them first, or collect what is done with --partial";
   }
-  Collector collector(dir, records, plan, status.states, options.generations);
+  Collector collector(dir, records, plan, status.states, options);
   std::vector<int> failed, left;
   for (const PlannedRun& run : plan.runs) {
     const RunState state = status.states[static_cast<std::size_t>(run.run - 1)];
@@ -469,10 +611,19 @@ std::string CollectStudy(const fs::path& dir, const CollectOptions& options, std
     *note += "; " + std::to_string(bare.size()) + " runs without " + file.name +
              " left out of " + file.tables + ": " + RunList(bare);
   }
+  if (const std::vector<int>& bare = collector.WithoutLineage(); !bare.empty()) {
+    *note += "; " + std::to_string(bare.size()) +
+             " runs without lineage.csv left out of origins.csv and the coalescence of measures.csv: " +
+             RunList(bare);
+  }
   std::string unrecorded;
   for (const auto& file : Collector::kCollectedFiles) {
     if (plan.recording.Has(file.key)) continue;
     unrecorded += std::string(unrecorded.empty() ? "" : ", ") + file.unrecorded + " (" + file.key + ")";
+  }
+  if (plan.recording.Has("traits") && !plan.recording.Has("lineage")) {
+    unrecorded += std::string(unrecorded.empty() ? "" : ", ") +
+                  "origins.csv and the coalescence of measures.csv (lineage)";
   }
   if (!unrecorded.empty()) {
     *note += "\nleft out, as the study does not record the runs' files they come from (a key of "

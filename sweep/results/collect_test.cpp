@@ -13,6 +13,7 @@
 #include "sweep/results/families.h"
 #include "sweep/io/files.h"
 #include "sweep/results/measures.h"
+#include "sweep/results/outcomes.h"
 #include "sweep/study/plan.h"
 #include "sweep/run/records.h"
 #include "sweep/run/runlog.h"
@@ -32,6 +33,9 @@ constexpr const char* kNetworkHeader =
     "density,components,largest_component\n";
 constexpr const char* kTraitsHeader =
     "generation,trader,kind,states,behaviour,family,first_move,coop_random,p_cc,p_cd,p_dc,p_dd\n";
+constexpr const char* kMarketHeader =
+    "generation,kind,traders,games,cc,cd,dc,dd,trade_payoff,refusal_payoff,wallflower_payoff,"
+    "wallflower_cycles,isolated,score_mean,score_sd,seller_gain,efficiency\n";
 constexpr const char* kFailed =
     "failed\nAssertion failed: _imax > 0, file XCHSIM, line 9\nAbnormal program termination\r\n";
 
@@ -55,8 +59,9 @@ class CollectTest : public ::testing::TestWithParam<Layout> {
   // network measures and traits rows and its done file.
   void Run(int run, const std::string& rows, const std::string& done = "ok\n",
            const std::string& strategies = "", const std::string& network = "",
-           const std::string& traits = "") {
+           const std::string& traits = "", const std::string& market = "") {
     _files[run]["metrics.csv"] = kHeader + rows;
+    _files[run]["market.csv"] = kMarketHeader + market;
     _files[run]["strategies.csv"] = kStrategiesHeader + strategies;
     _files[run]["network-metrics.csv"] = kNetworkHeader + network;
     _files[run]["traits.csv"] = kTraitsHeader + traits;
@@ -386,6 +391,172 @@ TEST_P(MeasuresTest, FilesThatDoNotFitAreNamed) {
   }
 }
 
+// The market measures, the classes of the runs and the distributions of
+// their values: the study of CollectTest (IMax 10), runs 1 to 3 of point 1
+// a cooperative, an isolated and an exploitative market; point 2's one run
+// defecting, then mixed.
+class MarketTest : public CollectTest {
+ protected:
+  void SetUp() override {
+    CollectTest::SetUp();
+    AllDone();
+    _files[1]["market.csv"] = std::string(kMarketHeader) + "1,all,4,20,18,1,1,0,30,-2,0,0,0,0.7,0.1,0,0.75\n";
+    _files[2]["market.csv"] = std::string(kMarketHeader) + "1,all,4,0,0,0,0,0,0,0,-4,40,4,-0.1,0,,0\n";
+    _files[3]["market.csv"] = std::string(kMarketHeader) +
+                              "1,PureBuyer,3,12,1,5,5,1,0,0,0,0,0,0,0,,\n1,all,4,20,1,9,9,1,0,0,0,0,0,0,0,4,0\n";
+    _files[4]["market.csv"] = std::string(kMarketHeader) + "1,all,6,20,0,1,1,18,-20,0,0,0,0,-0.3,0.1,0,-0.5\n" +
+                              "2,all,6,20,10,2,3,5,10,0,0,6,0,0.2,0.4,1,0.25\n";
+  }
+
+  // measures.csv's lines by point, generation, kind and measure.
+  std::map<std::string, std::string> Measures() {
+    CsvTable table;
+    EXPECT_EQ(ParseCsv(Read("measures.csv"), "measures.csv", &table), "");
+    std::map<std::string, std::string> rows;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+      const auto& row = table.rows[r];
+      rows[row[0] + "," + row[2] + "," + row[3] + "," + row[4]] = table.lines[r];
+    }
+    return rows;
+  }
+};
+
+TEST_P(MarketTest, MeasuresPerTraderCycleAndShareOfGames) {
+  ASSERT_EQ(Collect(false), "");
+  const auto rows = Measures();
+  struct Case {
+    const char* key;  // point,generation,kind,measure
+    std::string fields;  // from runs on
+  } cases[] = {
+      // Run 2 has no games: no share of them.
+      {"1,1,all,cc_share", "2," + CsvNumber((18.0 / 20 + 1.0 / 20) / 2) + ","},
+      {"1,1,all,trade_payoff", "3,0.25,"},  // 30 / (4 traders x 10 cycles), 0, 0
+      {"1,1,all,refusal_payoff", "3,-0.016666666666666666,"},
+      {"1,1,all,wallflower_payoff", "3,-0.03333333333333333,"},
+      {"1,1,all,wallflower_share", "3,0.3333333333333333,"},
+      {"1,1,all,isolated_share", "3,0.3333333333333333,"},
+      {"1,1,all,score_mean", "3,0.19999999999999998,"},
+      {"1,1,all,seller_gain", "2,2,"},  // run 2's is empty
+      {"1,1,all,efficiency", "3,0.25,"},
+      {"1,1,PureBuyer,dc_share", "1,0.4166666666666667,,,"},
+      {"2,2,all,dd_share", "1,0.25,,,"},
+      {"2,2,all,wallflower_share", "1,0.1,,,"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(rows.count(c.key), 1u) << c.key;
+    const std::string key = c.key;
+    const std::string measure = key.substr(key.rfind(',') + 1);
+    EXPECT_NE(rows.at(key).find("," + measure + "," + c.fields), std::string::npos) << rows.at(key);
+  }
+  // The all-only measures stand in no kind's row.
+  EXPECT_EQ(rows.count("1,1,PureBuyer,seller_gain") + rows.count("1,1,PureBuyer,efficiency"), 0u);
+}
+
+TEST_P(MarketTest, OutcomesEveryClassOfEveryGenerationWithWilsonIntervals) {
+  ASSERT_EQ(Collect(false), "");
+  auto row = [](const std::string& lead, std::int64_t k, std::int64_t n) {
+    const auto [low, high] = WilsonInterval(k, n);
+    return lead + std::to_string(k) + "," + CsvNumber(static_cast<double>(k) / static_cast<double>(n)) + "," +
+           CsvNumber(low) + "," + CsvNumber(high) + "\n";
+  };
+  EXPECT_EQ(Read("outcomes.csv"),
+            std::string("point,BuyerQuota,") + kOutcomeColumns + "\n" + row("1,1,1,isolated,", 1, 3) +
+                row("1,1,1,cooperative,", 1, 3) + row("1,1,1,defecting,", 0, 3) +
+                row("1,1,1,exploitative,", 1, 3) + row("1,1,1,mixed,", 0, 3) + row("2,2,1,isolated,", 0, 1) +
+                row("2,2,1,cooperative,", 0, 1) + row("2,2,1,defecting,", 1, 1) +
+                row("2,2,1,exploitative,", 0, 1) + row("2,2,1,mixed,", 0, 1) + row("2,2,2,isolated,", 0, 1) +
+                row("2,2,2,cooperative,", 0, 1) + row("2,2,2,defecting,", 0, 1) +
+                row("2,2,2,exploitative,", 0, 1) + row("2,2,2,mixed,", 1, 1));
+  // A stricter threshold in the study's [outcomes]: run 1's 0.95 is no
+  // longer cooperative, and its exploitation of 0.1 makes it mixed.
+  std::string study;
+  ASSERT_EQ(ReadWholeFile(_dir / "study.toml", &study), "");
+  sweep_test::WriteText(_dir / "study.toml", study + "[outcomes]\ncooperative = 0.96\n");
+  ASSERT_EQ(Collect(false), "");
+  const std::string text = Read("outcomes.csv");
+  EXPECT_NE(text.find(row("1,1,1,cooperative,", 0, 3) + row("1,1,1,defecting,", 0, 3) +
+                      row("1,1,1,exploitative,", 1, 3) + row("1,1,1,mixed,", 1, 3)),
+            std::string::npos)
+      << text;
+}
+
+TEST_P(MarketTest, DistributionsOfTheRunsInTheLastGenerationAndEveryTenth) {
+  ASSERT_EQ(Collect(false), "");
+  const std::string text = Read("distributions.csv");
+  EXPECT_TRUE(text.starts_with(std::string("point,BuyerQuota,") + kDistributionColumns + "\n")) << text;
+  // Point 1's runs (type 7 quantiles, ties among them): the buyers'
+  // coop_rate 0.5 and 1 (run 2 made no moves); avg_score of all 1, 2, 3;
+  // isolated_share 0, 1, 0 and seller_gain 0, 4, two clusters each.
+  for (const char* line : {"\n1,1,1,PureBuyer,coop_rate,2,0.5,0.55,0.625,0.75,0.875,0.95,1,2\n",
+                           "\n1,1,1,all,avg_score,3,1,1.2,1.5,2,2.5,2.8,3,1\n",
+                           "\n1,1,1,all,isolated_share,3,0,0,0,0,0.5,0.8,1,2\n",
+                           "\n1,1,1,all,seller_gain,2,0,0.4,1,2,3,3.6,4,2\n",
+                           "\n2,2,2,all,coop_rate,1,0.25,0.25,0.25,0.25,0.25,0.25,0.25,1\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  // Point 2's first generation is neither its last nor a tenth.
+  EXPECT_EQ(text.find("\n2,2,1,"), std::string::npos) << text;
+  // Every measure of measures.csv that the generation and kind have.
+  for (const auto& [key, line] : Measures()) {
+    if (key.rfind("1,1,", 0) != 0) continue;
+    const std::string measure = key.substr(key.rfind(',') + 1);
+    const std::string kind = key.substr(4, key.rfind(',') - 4);
+    EXPECT_NE(text.find("\n1,1,1," + kind + "," + measure + ","), std::string::npos) << key;
+  }
+}
+
+TEST_P(MarketTest, RunsWithoutMarketFilesRefusedUnlessPartialOrNotRecorded) {
+  _files[3].erase("market.csv");
+  const std::string error = Collect(false);
+  EXPECT_EQ(error, Where(3, "market.csv") +
+                                " does not exist; 1 of the 4 done runs has no market.csv (3), as runs done "
+                                "before xch-sweep recorded the market: collect the others' with --partial");
+  for (const char* table : {"measures.csv", "outcomes.csv", "distributions.csv"}) {
+    EXPECT_FALSE(fs::exists(_dir / table)) << table;
+  }
+  ASSERT_EQ(Collect(true), "");
+  EXPECT_NE(_note.find("; 1 runs without market.csv left out of measures.csv, outcomes.csv and "
+                       "distributions.csv: 3"),
+            std::string::npos)
+      << _note;
+  EXPECT_NE(Read("outcomes.csv").find("\n1,1,1,isolated,1,0.5,"), std::string::npos);
+  // A study whose runs record no market: nothing to refuse, no classes.
+  for (auto& [run, files] : _files) files.erase("market.csv");
+  std::string study;
+  ASSERT_EQ(ReadWholeFile(_dir / "study.toml", &study), "");
+  sweep_test::WriteText(_dir / "study.toml", study + "[record]\nmarket = false\n");
+  fs::remove(_dir / "outcomes.csv");
+  ASSERT_EQ(Collect(false), "");
+  EXPECT_FALSE(fs::exists(_dir / "outcomes.csv"));
+  EXPECT_NE(_note.find("the market rows of measures.csv and distributions.csv and outcomes.csv (market)"),
+            std::string::npos)
+      << _note;
+  EXPECT_EQ(Read("measures.csv").find("cc_share"), std::string::npos);
+}
+
+TEST_P(MarketTest, MarketFilesThatDoNotFitAreNamed) {
+  Collect(false);
+  const std::string file = Where(4, "market.csv");
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"generation,kind,traders\n1,all,3\n", file + ":1: no column games"},
+      {std::string(kMarketHeader) + "1,all,6,x,0,1,1,18,-20,0,0,0,0,-0.3,0.1,0,-0.5\n",
+       file + ":2: games \"x\" is not a number"},
+      {std::string(kMarketHeader) + "1,Buyer,6,20,0,1,1,18,-20,0,0,0,0,-0.3,0.1,0,-0.5\n",
+       file + ":2: kind \"Buyer\" is not PureBuyer, PureSeller, BuyerSeller or all"},
+      {std::string(kMarketHeader) + "1,PureBuyer,6,20,0,1,1,18,-20,0,0,0,0,-0.3,0.1,,\n",
+       file + ": generation 1 has no row of kind all"},
+  };
+  for (const auto& c : cases) {
+    for (const char* table : {"measures.csv", "outcomes.csv"}) fs::remove(_dir / table);
+    _files[4]["market.csv"] = c.text;
+    EXPECT_EQ(Collect(false), c.error);
+    EXPECT_FALSE(fs::exists(_dir / "outcomes.csv"));
+  }
+}
+
 // The census of the last generation's strategies: the study of CollectTest,
 // whose runs 1 to 3 (point 1) and 4 (point 2) are done and 5 and 6 failed.
 class CensusTest : public CollectTest {
@@ -435,8 +606,10 @@ TEST_P(CensusTest, NamedBehavioursThenTheFiveMostFrequentMachinesThenTheRest) {
   EXPECT_NE(_note.find("collected 4 of 6 runs into " + (_dir / "results.csv").string() + ", " +
                        (_dir / "summary.csv").string() + ", " +
                        (_dir / "strategies.csv").string() + ", " +
-                       (_dir / "measures.csv").string() + " and " +
-                       (_dir / "families.csv").string()),
+                       (_dir / "measures.csv").string() + ", " + (_dir / "families.csv").string() + ", " +
+                       (_dir / "family-history.csv").string() + ", " +
+                       (_dir / "origins.csv").string() + ", " + (_dir / "outcomes.csv").string() + " and " +
+                       (_dir / "distributions.csv").string()),
             std::string::npos) << _note;
   // Point 1's 14 buyers: named ones in their fixed order, though the runs
   // list TitForTat before AllD; then kM1, kM2 and the first three single
@@ -508,5 +681,6 @@ TEST_P(CensusTest, StrategiesThatDoNotFitAreNamed) {
 INSTANTIATE_TEST_SUITE_P(Layouts, CollectTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 INSTANTIATE_TEST_SUITE_P(Layouts, MeasuresTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 INSTANTIATE_TEST_SUITE_P(Layouts, CensusTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
+INSTANTIATE_TEST_SUITE_P(Layouts, MarketTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 
 }  // namespace

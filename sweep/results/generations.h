@@ -1,5 +1,6 @@
 // Which generations the per-generation tables of collect keep (results.csv,
-// summary.csv, measures.csv), from `collect --generations LIST`: items
+// summary.csv, measures.csv, outcomes.csv, family-history.csv,
+// distributions.csv), from `collect --generations LIST`: items
 // separated by commas, each a generation (from 1), `last` (each run's last
 // generation, the largest its file lists) or `every K` (the generations
 // that are multiples of K: 10, 20, 30, ... for `every 10`). No list keeps

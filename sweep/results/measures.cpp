@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sweep/results/outcomes.h"
 #include "sweep/results/stats.h"
 
 namespace {
@@ -12,8 +13,12 @@ namespace {
 constexpr std::array<const char*, MeasureTable::kMeasures> kNames = {
     "traders", "trading", "partners_mean", "partners_max", "loyalty_mean", "repeat_rate",
     "pairs",   "density", "components",    "largest_component",
-    "coop_random", "p_cc", "p_cd", "p_dc", "p_dd", "states"};
-constexpr std::size_t kFirstAllOnly = 6, kFirstTrait = 10;
+    "coop_random", "p_cc", "p_cd", "p_dc", "p_dd", "states", "coalescence",
+    "cc_share", "cd_share", "dc_share", "dd_share", "trade_payoff", "refusal_payoff",
+    "wallflower_payoff", "wallflower_share", "isolated_share", "score_mean", "score_sd",
+    "seller_gain", "efficiency"};
+constexpr std::size_t kFirstAllOnly = 6, kFirstTrait = 10, kCoalescence = 16, kFirstMarket = 17,
+                      kFirstMarketAllOnly = 28;
 
 constexpr std::array<const char*, 4> kKinds = {"PureBuyer", "PureSeller", "BuyerSeller", "all"};
 constexpr int kAll = 3;
@@ -118,14 +123,14 @@ std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& fi
                                     const GenerationFilter& generations) {
   RowReader reader(table, file);
   std::vector<std::size_t> columns;
-  if (std::string error = reader.Columns(kFirstTrait, kMeasures, &columns); !error.empty()) {
+  if (std::string error = reader.Columns(kFirstTrait, kCoalescence, &columns); !error.empty()) {
     return error;
   }
   const long long last = generations.KeepsAll() ? 0 : reader.LastGeneration();
   // This run's sums and counts per generation, kind and trait measure.
   struct Sums {
-    std::array<double, kMeasures - kFirstTrait> sum{};
-    std::array<long long, kMeasures - kFirstTrait> count{};
+    std::array<double, kCoalescence - kFirstTrait> sum{};
+    std::array<long long, kCoalescence - kFirstTrait> count{};
   };
   std::map<Key, Sums> run;
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -163,11 +168,67 @@ std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& fi
   return "";
 }
 
-const char* MeasureTable::SourceOf(const std::string& measure) {
-  for (std::size_t m = 0; m < kMeasures; ++m) {
-    if (measure == kNames[m]) return m < kFirstTrait ? "network_metrics" : "traits";
+void MeasureTable::AddCoalescence(int point, long long generation, int kind,
+                                  std::optional<long long> value) {
+  Cell& cell = _points[static_cast<std::size_t>(point - 1)][{generation, kind}];
+  cell.lineage = true;
+  if (value) cell.values[kCoalescence].push_back(static_cast<double>(*value));
+}
+
+std::string MeasureTable::AddMarket(const CsvTable& table, const std::string& file, int point, double cycles) {
+  RowReader reader(table, file);
+  const char* const counts[] = {"traders", "games", "cc", "cd", "dc", "dd", "trade_payoff", "refusal_payoff",
+                                "wallflower_payoff", "wallflower_cycles", "isolated", "score_mean", "score_sd",
+                                "seller_gain", "efficiency"};
+  std::vector<std::size_t> columns;
+  for (const char* name : {"generation", "kind"}) {
+    if (table.Column(name) == std::string::npos) return file + ":1: no column " + name;
   }
-  return nullptr;
+  for (const char* name : counts) {
+    columns.push_back(table.Column(name));
+    if (columns.back() == std::string::npos) return file + ":1: no column " + name;
+  }
+  std::map<Key, Cell>& cells = _points[static_cast<std::size_t>(point - 1)];
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    long long generation = 0;
+    if (std::string error = reader.Generation(r, &generation); !error.empty()) return error;
+    const std::string& kind = table.rows[r][table.Column("kind")];
+    const int k = KindIndex(kind);
+    if (k < 0) {
+      return reader.Where(r) + "kind \"" + kind + "\" is not PureBuyer, PureSeller, BuyerSeller or all";
+    }
+    std::array<double, std::size(counts)> v{};
+    std::array<bool, std::size(counts)> present{};
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      bool has = false;
+      if (std::string error = reader.Number(r, columns[c], &v[c], &has); !error.empty()) return error;
+      present[c] = has;
+    }
+    Cell& cell = cells[{generation, k}];
+    cell.market = true;
+    auto put = [&](std::size_t measure, double value) { cell.values[measure].push_back(value); };
+    const double traders = v[0], games = v[1], slots = traders * cycles;
+    for (std::size_t s = 0; s < 4; ++s) {
+      if (present[1] && present[2 + s] && games > 0) put(kFirstMarket + s, v[2 + s] / games);
+    }
+    for (std::size_t s = 0; s < 3; ++s) {
+      if (present[0] && present[6 + s] && slots > 0) put(kFirstMarket + 4 + s, v[6 + s] / slots);
+    }
+    if (present[0] && present[9] && slots > 0) put(kFirstMarket + 7, v[9] / slots);
+    if (present[0] && present[10] && traders > 0) put(kFirstMarket + 8, v[10] / traders);
+    for (std::size_t s = 0; s < 4; ++s) {
+      const bool allOnly = kFirstMarket + 9 + s >= kFirstMarketAllOnly;
+      if (present[11 + s] && (k == kAll || !allOnly)) put(kFirstMarket + 9 + s, v[11 + s]);
+    }
+  }
+  return "";
+}
+
+bool MeasureTable::Wanted(const Cell& cell, std::size_t m, int kind) {
+  if (m < kFirstTrait) return cell.network && (m < kFirstAllOnly || kind == kAll);
+  if (m < kCoalescence) return cell.traits;
+  if (m == kCoalescence) return cell.lineage;
+  return cell.market && (m < kFirstMarketAllOnly || kind == kAll);
 }
 
 std::string MeasureTable::Rows(int point, const std::string& prefix) const {
@@ -176,13 +237,43 @@ std::string MeasureTable::Rows(int point, const std::string& prefix) const {
     const std::string lead =
         prefix + std::to_string(key.first) + "," + kKinds[static_cast<std::size_t>(key.second)] + ",";
     for (std::size_t m = 0; m < kMeasures; ++m) {
-      const bool wanted = m < kFirstTrait
-                              ? cell.network && (m < kFirstAllOnly || key.second == kAll)
-                              : cell.traits;
-      if (!wanted) continue;
+      if (!Wanted(cell, m, key.second)) continue;
       rows += lead + kNames[m] + "," + std::to_string(cell.values[m].size()) + "," +
               SummaryFields(cell.values[m]) + "\n";
     }
+  }
+  return rows;
+}
+
+std::vector<std::string> MeasureTable::Names() { return {kNames.begin(), kNames.end()}; }
+
+const char* MeasureTable::FileOf(const std::string& measure) {
+  const std::size_t m = static_cast<std::size_t>(std::find(kNames.begin(), kNames.end(), measure) - kNames.begin());
+  if (m >= kMeasures) return nullptr;
+  if (m < kFirstTrait) return "network-metrics.csv";
+  if (m < kCoalescence) return "traits.csv";
+  return m == kCoalescence ? "lineage.csv" : "market.csv";
+}
+
+const std::vector<double>* MeasureTable::Values(int point, long long generation, const std::string& kind,
+                                                const std::string& measure) const {
+  const auto m = std::find(kNames.begin(), kNames.end(), measure);
+  const int k = KindIndex(kind);
+  if (m == kNames.end() || k < 0) return nullptr;
+  const auto& cells = _points[static_cast<std::size_t>(point - 1)];
+  const auto it = cells.find({generation, k});
+  return it == cells.end() ? nullptr : &it->second.values[static_cast<std::size_t>(m - kNames.begin())];
+}
+
+std::string MeasureTable::DistributionRows(int point, const std::string& lead, long long generation,
+                                           const std::string& kind) const {
+  const int k = KindIndex(kind);
+  const std::map<Key, Cell>& cells = _points[static_cast<std::size_t>(point - 1)];
+  const auto it = cells.find({generation, k});
+  if (k < 0 || it == cells.end()) return "";
+  std::string rows;
+  for (std::size_t m = 0; m < kMeasures; ++m) {
+    if (Wanted(it->second, m, k)) rows += DistributionRow(lead + kNames[m] + ",", it->second.values[m]);
   }
   return rows;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <utility>
@@ -44,12 +45,17 @@ struct StudyWork {
   RunLog& log;
 };
 
+// The runs a worker of a study in rounds takes next: false when the study
+// has ended, else *more the round's unrecorded runs (none while it waits).
+using Refill = std::function<bool(std::vector<int>* more)>;
+
 class Pool {
  public:
   Pool(const StudyWork& work, const XchSetup& setup, int jobs, std::vector<int> runs,
-       Progress& progress)
+       Progress& progress, Refill refill = nullptr)
       : _dir(work.dir), _work(work), _setup(setup), _jobs(jobs), _todo(std::move(runs)),
-        _slots(2 * static_cast<std::size_t>(jobs), kGone), _progress(progress) {}
+        _slots(2 * static_cast<std::size_t>(jobs), kGone), _progress(progress),
+        _refill(std::move(refill)) {}
 
   // Runs everything; returns the signal that stopped the pool, or 0.
   int Run(const sigset_t& signals) {
@@ -60,7 +66,12 @@ class Pool {
         Revisit();
         revisit = Clock::now();
       }
-      if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) break;
+      if (_children.empty() && (Stopping() || (_next == _todo.size() && _elsewhere.empty()))) {
+        if (Stopping() || !NextRound()) break;
+        // A new round starts at once; a round still running elsewhere is
+        // waited for below.
+        if (!_todo.empty()) continue;
+      }
       Wait(signals);
       if (Clock::now() - heartbeat >= HeartbeatEvery()) {
         for (const auto& [pid, child] : _children) RefreshClaim(_work.records.ClaimOf(child.run));
@@ -85,6 +96,17 @@ class Pool {
   };
 
   bool Stopping() const { return _signal != 0 || _error; }
+
+  // With nothing left to run or wait for: the next runs of a study in
+  // rounds, or false when there are none to come.
+  bool NextRound() {
+    if (!_refill) return false;
+    std::vector<int> more;
+    if (!_refill(&more)) return false;
+    _todo = std::move(more);
+    _next = 0;
+    return true;
+  }
 
   bool HasRoom() const { return _children.size() < static_cast<std::size_t>(_jobs) && !_error; }
 
@@ -256,6 +278,7 @@ class Pool {
   enum SlotState : char { kGone, kFree, kBusy, kEnded };
   std::vector<SlotState> _slots;  // per work directory
   Progress& _progress;
+  Refill _refill;
   int _signal = 0;
   bool _error = false;
   bool _interrupted = false;
@@ -300,7 +323,7 @@ int AvailableCpus() {
 
 bool InShard(int run, int index, int count) { return run % count == index % count; }
 
-int RunStudy(const fs::path& dir, const PoolOptions& options) {
+int RunStudy(const fs::path& dir, const PoolOptions& options, RoundPlanner* planner) {
   StudyPlan plan;
   Study study;
   std::string studyText;
@@ -338,6 +361,11 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
     return 1;
   }
   ClearStaleClaims(records);
+  bool ended = false;
+  if (planner != nullptr && !(error = planner->Advance(records, &plan, &ended)).empty()) {
+    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
+    return 1;
+  }
   const StudyStatus status = SurveyStudy(records, plan);
   std::vector<int> todo;
   int total = 0, done = 0, failed = 0;
@@ -362,7 +390,35 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   Progress progress(stderr, ::isatty(2) == 1, total, done, failed);
   RunLog log(LogsDir(dir));
   const StudyWork work{dir, study, plan, records, log};
-  Pool pool(work, setup, jobs, std::move(todo), progress);
+  // A study in rounds: once this worker has nothing to run, the next round
+  // when the last has ended, else the last one's runs not yet recorded,
+  // those of the shard first.
+  std::size_t counted = plan.runs.size();
+  bool planFailed = false;
+  Refill refill = nullptr;
+  if (planner != nullptr) {
+    refill = [&](std::vector<int>* more) {
+      std::string problem = records.Load();
+      if (problem.empty()) problem = planner->Advance(records, &plan, &ended);
+      if (!problem.empty()) {
+        progress.Message("xch-sweep: " + problem);
+        planFailed = true;
+        return false;
+      }
+      std::vector<int> others;
+      for (int run = plan.RoundStart(plan.Rounds()); run <= static_cast<int>(plan.runs.size()); ++run) {
+        if (records.IsDone(run)) continue;
+        (InShard(run, options.shardIndex, options.shardCount) ? *more : others).push_back(run);
+      }
+      more->insert(more->end(), others.begin(), others.end());
+      if (plan.runs.size() > counted) {
+        progress.AddRuns(static_cast<int>(plan.runs.size() - counted));
+        counted = plan.runs.size();
+      }
+      return !(ended && more->empty());
+    };
+  }
+  Pool pool(work, setup, jobs, std::move(todo), progress, refill);
   const int signal = pool.Run(signals);
   progress.Finish();
 
@@ -388,5 +444,5 @@ int RunStudy(const fs::path& dir, const PoolOptions& options) {
   }
   if (unfinished > 0) std::fprintf(stderr, "xch-sweep: %d runs left pending\n", unfinished);
   if (signal != 0) EndBy(signal);
-  return failures > 0 || unfinished > 0 || pool.HadError() ? 1 : 0;
+  return failures > 0 || unfinished > 0 || pool.HadError() || planFailed ? 1 : 0;
 }

@@ -15,6 +15,9 @@ class Progress {
   // this worker started (failed ones counted in both).
   Progress(std::FILE* out, bool terminal, int total, int done, int failed);
 
+  // More runs to do: a study in rounds planned its next round.
+  void AddRuns(int runs) { _total += runs; }
+
   // A run ended as done (failed or not), by this worker or another.
   void RunDone(bool failed, bool here);
 

@@ -14,6 +14,7 @@
 #include "sweep/run/claim.h"
 #include "sweep/io/files.h"
 #include "sweep/run/runner.h"
+#include "sweep/study/study.h"
 
 namespace fs = std::filesystem;
 
@@ -117,7 +118,8 @@ std::string StudyRecords::ReadLog(std::size_t log) {
       if (end + 1 == text.size()) break;
       continue;
     }
-    if (entry.run < 1 || static_cast<std::size_t>(entry.run) >= _entries.size()) continue;
+    if (entry.run < 1 || entry.run > kMaxRuns) continue;
+    if (static_cast<std::size_t>(entry.run) >= _entries.size()) _entries.resize(static_cast<std::size_t>(entry.run) + 1);
     Entry& slot = _entries[static_cast<std::size_t>(entry.run)];
     // A run is recorded once; should two logs ever hold it, the first read
     // counts and the other is ignored.
@@ -129,6 +131,10 @@ std::string StudyRecords::ReadLog(std::size_t log) {
 }
 
 bool StudyRecords::IsDone(int run, bool* failed) const {
+  if (static_cast<std::size_t>(run) >= _entries.size()) {
+    if (failed != nullptr) *failed = false;
+    return false;
+  }
   const Entry& entry = _entries[static_cast<std::size_t>(run)];
   if (failed != nullptr) *failed = entry.failed;
   return entry.log != 0;

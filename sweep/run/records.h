@@ -28,8 +28,9 @@ enum class RunState {
 
 class StudyRecords {
  public:
-  // The records of the study in dir, of runs 1 to runs. REQUIRES: Load
-  // before anything else.
+  // The records of the study in dir, of runs 1 to runs and of any later
+  // ones the logs hold (a study in rounds gains runs as it goes).
+  // REQUIRES: Load before anything else.
   StudyRecords(std::filesystem::path dir, int runs);
 
   const std::filesystem::path& Dir() const { return _dir; }

@@ -118,7 +118,7 @@ TEST_F(RunnerTest, RunsStoppedFromOutsideOrUnableToRunStayPending) {
        "run 7: cannot start xch"},
       {W_EXITCODE(0, 0), "", false, Outcome::kError,
        "run 7: xch ended without writing metrics.csv, network.csv, strategies.csv, "
-       "network-metrics.csv, traits.csv"},
+       "network-metrics.csv, traits.csv, market.csv"},
       // A study that records trades, run by an xch that did not write them.
       {W_EXITCODE(0, 0), "", true, Outcome::kError, "run 7: xch ended without writing trades.csv"},
   };
@@ -171,13 +171,15 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenT
   const std::vector<std::string> always = {
       "--metrics",         "metrics.csv",         "--network", "network.csv",
       "--strategies",      "strategies.csv",      "--network-metrics",
-      "network-metrics.csv", "--traits",          "traits.csv"};
+      "network-metrics.csv", "--traits",          "traits.csv",
+      "--market",          "market.csv"};
   auto with = [&](std::vector<std::string> tail) {
     std::vector<std::string> args = always;
     args.insert(args.end(), tail.begin(), tail.end());
     return args;
   };
   XchSetup setup;
+  setup.recording.Set("lineage", false);
   EXPECT_EQ(XchArguments(setup), with({"--no-trader-report"}));
   EXPECT_EQ(XchArguments(setup, {{"GMax", "2"}, {"RefusalPayoff", "-1.6"}}),
             with({"--no-trader-report", "--set", "GMax=2", "--set", "RefusalPayoff=-1.6"}));
@@ -187,11 +189,21 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenT
   EXPECT_EQ(XchArguments(setup), with({"--trades", "trades.csv"}));
   EXPECT_EQ(RecordedFiles(setup),
             (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "network.csv",
-                                      "strategies.csv", "network-metrics.csv", "traits.csv", "trades.csv"}));
-  // A sampled design's defaults: its metrics alone.
+                                      "strategies.csv", "network-metrics.csv", "traits.csv", "market.csv",
+                                      "trades.csv"}));
+  // A study that records no market.
+  setup.recording.Set("market", false);
+  std::vector<std::string> bare(always.begin(), always.end() - 2);
+  bare.insert(bare.end(), {"--trades", "trades.csv"});
+  EXPECT_EQ(XchArguments(setup), bare);
+  // A sampled design's defaults: its metrics and market.
   setup.recording = Recording(true);
-  EXPECT_EQ(XchArguments(setup), (std::vector<std::string>{"--metrics", "metrics.csv"}));
-  EXPECT_EQ(RecordedFiles(setup), (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv"}));
+  EXPECT_EQ(XchArguments(setup), (std::vector<std::string>{"--metrics", "metrics.csv", "--market", "market.csv"}));
+  EXPECT_EQ(RecordedFiles(setup),
+            (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "market.csv"}));
+  // A grid study's lineage comes last.
+  setup.recording = Recording();
+  EXPECT_EQ(XchArguments(setup), with({"--lineage", "lineage.csv"}));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan) {
   StudyStatus status;
   status.states.assign(plan.runs.size(), RunState::kPending);
   for (const int run : records.Claimed()) {
+    // A run of a round planned after plan was read.
+    if (static_cast<std::size_t>(run) > plan.runs.size()) continue;
     status.states[static_cast<std::size_t>(run - 1)] = records.StateOf(run);
   }
   for (const PlannedRun& run : plan.runs) {

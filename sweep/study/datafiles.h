@@ -7,9 +7,12 @@
 // A study records its metrics always. The other files are recorded by
 // default where the study's kind uses them: a grid study's collect and plot
 // read every file but the payoff ledger (which grows with traders x cycles x
-// generations); a sampled design is analyzed from its metrics, so it
-// records only those unless its [record] table asks for more (the measures
-// of network-metrics.csv and traits.csv that analyze --measure reads).
+// generations); a sampled design and a search are analyzed from their
+// metrics and market files (collect classifies every run from market.csv),
+// so they record only those unless their [record] table asks for more (the
+// measures of network-metrics.csv and traits.csv that analyze --measure
+// reads, lineage.csv that collect follows families through). A search or
+// replication also records the file of each measure it reads.
 #pragma once
 
 #include <array>
@@ -33,10 +36,9 @@ inline constexpr RunDataFile kRunDataFiles[] = {
     {"strategies", "strategies.csv", "--strategies", true, false},
     {"network_metrics", "network-metrics.csv", "--network-metrics", true, false},
     {"traits", "traits.csv", "--traits", true, false},
+    {"market", "market.csv", "--market", true, true},
     {"trades", "trades.csv", "--trades", false, false},
-    // Once xch writes them:
-    // {"market", "market.csv", "--market", true, true},
-    // {"lineage", "lineage.csv", "--lineage", true, false},
+    {"lineage", "lineage.csv", "--lineage", true, false},
 };
 inline constexpr std::size_t kRunDataFileCount = std::size(kRunDataFiles);
 
@@ -51,7 +53,7 @@ struct Recording {
   // A grid study's defaults (a directory planned by hand, without
   // study.toml, is read as one).
   Recording() : Recording(false) {}
-  // The defaults of a grid study or of a sampled design.
+  // The defaults of a grid study, or of a sampled design or a search.
   explicit Recording(bool sampled);
 
   // Whether the file of the key (a row's key, "traits") is recorded.
@@ -64,6 +66,12 @@ struct Recording {
 
 // The recorded files, in the order of kRunDataFiles.
 std::vector<RunDataFile> RunDataFiles(const Recording& recording);
+
+// The [record] key of the file a run's value of a measure is read from (the
+// names of analyze --measure): metrics for coop_rate and avg_score, market
+// for class:NAME, and the file collect reads each measure of measures.csv
+// from; nullptr for a name no file gives.
+const char* RecordKeyOfMeasure(std::string_view measure);
 
 // The file name of a key's row ("traits.csv"). REQUIRES: key names a row.
 std::string DataFileName(std::string_view key);

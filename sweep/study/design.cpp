@@ -209,3 +209,13 @@ std::string LoadDesign(const fs::path& dir, SampleMethod method, Design* design)
   }
   return "";
 }
+
+std::vector<std::vector<double>> FirstSearchPoints(const Search& search) {
+  std::mt19937_64 random(search.seed);
+  std::vector<std::vector<double>> points(static_cast<std::size_t>(search.population));
+  for (std::vector<double>& u : points) {
+    for (std::size_t k = 0; k < search.ranges.size(); ++k) u.push_back(DrawUnit(random));
+  }
+  return points;
+}
+

@@ -61,6 +61,10 @@ std::string DesignCsv(const Design& design);
 // morris: 2 or more whole trajectories, each step moving its key).
 std::string LoadDesign(const std::filesystem::path& dir, SampleMethod method, Design* design);
 
+// The ranged keys' design values u of a search's first round: population
+// points drawn uniformly from [0, 1)^k with the search's seed.
+std::vector<std::vector<double>> FirstSearchPoints(const Search& search);
+
 // A whole number drawn uniformly from 0 ... n - 1, by rejection so that no
 // value is favoured. REQUIRES: n >= 1.
 std::uint64_t DrawBelow(std::mt19937_64& random, std::uint64_t n);

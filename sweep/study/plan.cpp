@@ -4,10 +4,12 @@
 #include <stdio.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "application/config.h"
+#include "application/csv.h"
 #include "foundation/evocore.h"
 #include "sweep/io/csvtable.h"
 #include "sweep/study/design.h"
@@ -58,9 +60,10 @@ bool SamePlan(const fs::path& dir, const Study& study, const std::string& planCs
 }
 
 std::string Fill(const fs::path& work, const std::string& studyText, const std::string& planCsv,
-                 const std::string& designCsv) {
+                 const std::string& designCsv, bool rounds) {
   std::error_code ec;
-  for (const char* sub : {"logs", "claims", "work"}) {
+  for (const char* sub : {"logs", "claims", "work", "rounds"}) {
+    if (!rounds && std::string(sub) == "rounds") continue;
     if (fs::create_directory(work / sub, ec); ec) {
       return "cannot create " + (work / sub).string() + ": " + ec.message();
     }
@@ -81,7 +84,7 @@ std::string Install(const fs::path& work, const fs::path& dir) {
     if (::rename(work.c_str(), dir.c_str()) == 0) return "";
     return "cannot create " + dir.string() + ": " + std::strerror(errno);
   }
-  for (const char* entry : {"logs", "claims", "work", "study.toml", "design.csv", "plan.csv"}) {
+  for (const char* entry : {"logs", "claims", "work", "rounds", "study.toml", "design.csv", "plan.csv"}) {
     if (!fs::exists(work / entry, ec)) continue;
     if (::rename((work / entry).c_str(), (dir / entry).c_str()) != 0) {
       return "cannot write " + (dir / entry).string() + ": " + std::strerror(errno);
@@ -110,6 +113,16 @@ std::vector<std::vector<std::string>> GridPoints(const Study& study) {
   return points;
 }
 
+// The values of a search's first points.
+std::vector<std::vector<std::string>> SearchPoints(const Search& search) {
+  std::vector<std::vector<std::string>> points;
+  for (const std::vector<double>& u : FirstSearchPoints(search)) {
+    std::vector<std::string>& values = points.emplace_back();
+    for (std::size_t k = 0; k < search.ranges.size(); ++k) values.push_back(SampledValue(search.ranges[k], u[k]));
+  }
+  return points;
+}
+
 // The values of every point of the sampled design.
 std::vector<std::vector<std::string>> SampledPoints(const Sample& sample) {
   std::vector<std::vector<std::string>> points;
@@ -127,20 +140,39 @@ std::vector<std::vector<std::string>> SampledPoints(const Sample& sample) {
 StudyPlan MakePlan(const Study& study) {
   EVO_ASSERT(study.RunCount() <= kMaxRuns && !study.seeds.empty());
   StudyPlan plan;
-  if (study.sampled) {
+  if (study.searched) {
+    for (const RangeKey& key : study.search.ranges) plan.gridKeys.push_back(key.name);
+  } else if (study.sampled) {
     for (const RangeKey& key : study.sample.ranges) plan.gridKeys.push_back(key.name);
   } else {
     for (const GridKey& key : study.grid) plan.gridKeys.push_back(key.name);
   }
-  const auto points = study.sampled ? SampledPoints(study.sample) : GridPoints(study);
+  const auto points = study.searched  ? SearchPoints(study.search)
+                      : study.sampled ? SampledPoints(study.sample)
+                                      : GridPoints(study);
   plan.points = static_cast<int>(points.size());
+  const std::size_t seeds = study.FirstSeeds();
   for (int point = 1; point <= plan.points; ++point) {
-    for (std::int16_t seed : study.seeds) {
+    for (std::size_t s = 0; s < seeds; ++s) {
+      if (s == 0) plan.firstRuns.push_back(static_cast<int>(plan.runs.size() + 1));
       plan.runs.push_back({static_cast<int>(plan.runs.size() + 1), point,
-                           points[static_cast<std::size_t>(point - 1)], std::to_string(seed)});
+                           points[static_cast<std::size_t>(point - 1)], std::to_string(study.seeds[s])});
     }
   }
+  plan.roundEnds = {static_cast<int>(plan.runs.size())};
   return plan;
+}
+
+std::string PlannedValue(const StudyPlan& plan, const PlannedRun& run, const std::string& key) {
+  for (std::size_t k = 0; k < plan.gridKeys.size(); ++k) {
+    if (plan.gridKeys[k] == key) return run.values[k];
+  }
+  for (const auto& [name, value] : plan.base) {
+    if (name == key) return value;
+  }
+  const ConfigKey* known = FindConfigKey(key);
+  EVO_ASSERT(known != nullptr);
+  return FormatReal(known->defaultValue);
 }
 
 std::vector<std::pair<std::string, std::string>> RunSettings(const Study& study,
@@ -210,7 +242,7 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
   std::string error;
   if (fs::create_directories(work, ec); ec) {
     error = "cannot create " + work.string() + ": " + ec.message();
-  } else if (error = Fill(work, studyText, planCsv, designCsv); error.empty()) {
+  } else if (error = Fill(work, studyText, planCsv, designCsv, study.InRounds()); error.empty()) {
     error = Install(work, dir);
   }
   if (!error.empty()) {
@@ -221,6 +253,72 @@ std::string WritePlan(const Study& study, const std::string& studyText, const fs
     }
   }
   return error;
+}
+
+fs::path RoundFile(const fs::path& dir, int round) {
+  return dir / "rounds" / (std::to_string(round) + ".csv");
+}
+
+fs::path RoundState(const fs::path& dir, int round) {
+  return dir / "rounds" / (std::to_string(round) + ".state");
+}
+
+namespace {
+
+// Takes the rows of a table of runs (plan.csv or a round's file) into plan:
+// runs numbered on, each point a new one (the next number) or an earlier one
+// with the values it had (only in later rounds).
+std::string TakeRuns(const CsvTable& table, const fs::path& file, bool later, StudyPlan* plan) {
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const std::vector<std::string>& row = table.rows[i];
+    PlannedRun run;
+    const std::string where = file.string() + ":" + std::to_string(i + 2) + ": ";
+    if (!ParseNumber(row[0], &run.run) || run.run != static_cast<int>(plan->runs.size() + 1) ||
+        !ParseNumber(row[1], &run.point) || run.point < 1 ||
+        (run.point != plan->points + 1 && (later ? run.point > plan->points : run.point != plan->points))) {
+      return where + "runs and points are not numbered in order";
+    }
+    run.values.assign(row.begin() + 2, row.end() - 1);
+    run.seed = row.back();
+    if (run.point == plan->points + 1) {
+      plan->points = run.point;
+      plan->firstRuns.push_back(run.run);
+    } else if (plan->runs[static_cast<std::size_t>(plan->firstRuns[static_cast<std::size_t>(run.point - 1)] - 1)]
+                   .values != run.values) {
+      return where + "point " + row[1] + " has other values than in its first run";
+    }
+    plan->runs.push_back(std::move(run));
+  }
+  return "";
+}
+
+std::string ReadRunTable(const fs::path& file, const StudyPlan& plan, CsvTable* table) {
+  if (std::string error = ReadCsv(file, table); !error.empty()) return error;
+  std::vector<std::string> header = {"run", "point"};
+  header.insert(header.end(), plan.gridKeys.begin(), plan.gridKeys.end());
+  header.push_back("RandomSeed");
+  if (table->header != header) return file.string() + ":1: expected the header " + CsvLine(header).substr(0, CsvLine(header).size() - 1);
+  return "";
+}
+
+}  // namespace
+
+std::string AddRound(const fs::path& dir, std::vector<PlannedRun> runs, StudyPlan* plan) {
+  const int round = plan->Rounds() + 1;
+  const fs::path file = RoundFile(dir, round);
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    StudyPlan rows;
+    rows.gridKeys = plan->gridKeys;
+    rows.runs = runs;
+    if (std::string error = WriteFileAtomically(file, PlanCsv(rows)); !error.empty()) return error;
+  }
+  // Whoever wrote it planned the same round; the file is what counts.
+  CsvTable table;
+  if (std::string error = ReadRunTable(file, *plan, &table); !error.empty()) return error;
+  if (std::string error = TakeRuns(table, file, true, plan); !error.empty()) return error;
+  plan->roundEnds.push_back(static_cast<int>(plan->runs.size()));
+  return "";
 }
 
 std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
@@ -239,20 +337,14 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
     return file.string() + ":1: expected the header run,point,<grid keys>,RandomSeed";
   }
   plan->gridKeys.assign(header.begin() + 2, header.end() - 1);
-  for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    const std::vector<std::string>& row = table.rows[i];
-    PlannedRun run;
-    if (!ParseNumber(row[0], &run.run) || run.run != static_cast<int>(i + 1) ||
-        !ParseNumber(row[1], &run.point) || run.point < 1 ||
-        (run.point != plan->points && run.point != plan->points + 1)) {
-      return file.string() + ":" + std::to_string(i + 2) + ": runs and points are not numbered in order";
-    }
-    plan->points = run.point;
-    run.values.assign(row.begin() + 2, row.end() - 1);
-    run.seed = row.back();
-    plan->runs.push_back(std::move(run));
-  }
+  if (std::string error = TakeRuns(table, file, false, plan); !error.empty()) return error;
   if (plan->runs.empty()) return file.string() + ": holds no runs";
+  plan->roundEnds = {static_cast<int>(plan->runs.size())};
+  for (int round = 2; fs::exists(RoundFile(dir, round), ec); ++round) {
+    if (std::string error = ReadRunTable(RoundFile(dir, round), *plan, &table); !error.empty()) return error;
+    if (std::string error = TakeRuns(table, RoundFile(dir, round), true, plan); !error.empty()) return error;
+    plan->roundEnds.push_back(static_cast<int>(plan->runs.size()));
+  }
   if (fs::exists(dir / "study.toml", ec)) {
     Study study;
     std::string text;
@@ -260,6 +352,8 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
       return error;
     }
     plan->recording = study.recording;
+    plan->outcomes = study.outcomes;
+    plan->base = study.base;
   }
   return "";
 }

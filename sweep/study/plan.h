@@ -7,6 +7,10 @@
 //   DIR/logs/       the workers' records of the runs (sweep/run/runlog.h)
 //   DIR/claims/     the claims of the runs that run (sweep/run/records.h)
 //   DIR/work/       the directories the workers run xch in
+//   DIR/rounds/     of a study in rounds (a search, or replication to a
+//                   precision): <r>.csv the runs of round r >= 2, as rows of
+//                   plan.csv, and <r>.state what its planner knew after round
+//                   r (sweep/search/rounds.h)
 //
 // A run's configuration is its plan row and the study's [base]: xch gets
 // them as --set options (RunSettings), so a plan costs a few files whatever
@@ -15,7 +19,9 @@
 // standing for the grid keys), numbered from 1; runs are numbered from 1,
 // point by point, with the seeds in the order the study gives them.
 // plan.csv is written last: a directory is a study exactly when it holds
-// one.
+// one. In a study in rounds, plan.csv holds the first round; the runs of
+// later rounds go on numbering, their points either new ones, numbered on,
+// or earlier ones that run with further seeds.
 #pragma once
 
 #include <filesystem>
@@ -37,7 +43,20 @@ struct StudyPlan {
   std::vector<PlannedRun> runs;  // runs[i].run == i + 1
   int points = 0;
   Recording recording;  // the [record] table of DIR/study.toml
+  // The runs there are after each round: one round for a fixed plan.
+  std::vector<int> roundEnds;
+  std::vector<int> firstRuns;  // firstRuns[p - 1]: point p's first run
+
+  int Rounds() const { return static_cast<int>(roundEnds.size()); }
+  // The first run of round r (from 1), 1-based.
+  int RoundStart(int r) const { return r == 1 ? 1 : roundEnds[static_cast<std::size_t>(r - 2)] + 1; }
+  OutcomeThresholds outcomes;  // its [outcomes] table
+  std::vector<std::pair<std::string, std::string>> base;  // its [base]
 };
+
+// The text of the key's value in the run: its grid value, its [base] value
+// or xch's default (the shortest text of the default's float).
+std::string PlannedValue(const StudyPlan& plan, const PlannedRun& run, const std::string& key);
 
 // REQUIRES: study was parsed without error.
 StudyPlan MakePlan(const Study& study);
@@ -63,7 +82,18 @@ std::string PlanCsv(const StudyPlan& plan);
 std::string WritePlan(const Study& study, const std::string& studyText,
                       const std::filesystem::path& dir, bool* unchanged);
 
-// Reads dir/plan.csv back, and the recording from dir/study.toml (the
+// Round r's runs file and its planner's state, in dir/rounds.
+std::filesystem::path RoundFile(const std::filesystem::path& dir, int round);
+std::filesystem::path RoundState(const std::filesystem::path& dir, int round);
+
+// Adds round plan->Rounds() + 1 of runs to the study in dir: writes its
+// file (through a temporary one, so that every reader sees it whole) unless
+// it exists already (another worker planned the same round first), then
+// appends its runs to plan. REQUIRES: runs continue the numbering of plan,
+// new points in order. Returns "" or one error line.
+std::string AddRound(const std::filesystem::path& dir, std::vector<PlannedRun> runs, StudyPlan* plan);
+
+// Reads dir/plan.csv back, then the files of the later rounds, if any, and the recording from dir/study.toml (the
 // default one, when a directory made by hand has no study.toml). Returns ""
 // or one error line (a directory that is not a study says so and how to make
 // one).

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <toml++/toml.h>
@@ -17,7 +19,17 @@
 
 namespace {
 
-const std::vector<std::string> kTables = {"base", "grid", "sample", "seeds", "record"};
+const std::vector<std::string> kTables = {"base", "grid", "sample", "search", "seeds", "record", "outcomes"};
+
+// The keys of [outcomes]: a threshold of the classes each.
+struct OutcomeKey {
+  const char* name;
+  double OutcomeThresholds::*value;
+};
+const OutcomeKey kOutcomeKeys[] = {{"isolated", &OutcomeThresholds::isolated},
+                                   {"cooperative", &OutcomeThresholds::cooperative},
+                                   {"defecting", &OutcomeThresholds::defecting},
+                                   {"exploitative", &OutcomeThresholds::exploitative}};
 
 std::string Name(const toml::key& key) { return std::string(key.str()); }
 
@@ -131,10 +143,14 @@ class StudyReader {
         error = ReadGrid(*table);
       } else if (table != nullptr && name == "sample") {
         error = ReadSample(*key, *table);
+      } else if (table != nullptr && name == "search") {
+        error = ReadSearch(*key, *table);
       } else if (table != nullptr && name == "seeds") {
         error = ReadSeeds(*table);
       } else if (table != nullptr && name == "record") {
         error = ReadRecord(*table);
+      } else if (table != nullptr && name == "outcomes") {
+        error = ReadOutcomes(*table);
       } else if (table != nullptr) {
         error = _at.At(key->source(),
                        "unknown table [" + name + "]" + TableSuggestion(name));
@@ -148,21 +164,60 @@ class StudyReader {
       return _at.Whole("the study has both [grid] (line " + std::to_string(_gridLine) +
                        ") and [sample]: a study varies its keys over one or the other");
     }
+    if (_study->searched && (_study->sampled || _gridLine > 0)) {
+      return _at.Whole(std::string("the study has both [search] and ") +
+                       (_study->sampled ? "[sample]" : "[grid]") +
+                       ": a search varies its keys over [search.ranges]");
+    }
     if (!_seedsGiven) {
       return _at.Whole("no [seeds] table: give RandomSeed = { first = 1, count = N } or a list");
     }
     // The defaults depend on the kind of study, known only once it is read.
-    _study->recording = Recording(_study->sampled);
-    for (const auto& [key, recorded] : _recorded) _study->recording.Set(key, recorded);
-    if (_study->RunCount() > kMaxRuns) {
-      return _at.Whole("the study has " + std::to_string(_study->RunCount()) +
-                       " runs, more than " + std::to_string(kMaxRuns));
+    _study->recording = Recording(_study->sampled || _study->searched);
+    for (const auto& [key, given] : _recorded) _study->recording.Set(key, given.first);
+    if (std::string error = RecordMeasured(); !error.empty()) return error;
+    if (_study->searched && _study->replication.on) {
+      return _at.Whole("a search replicates its points by replications in [search]: give "
+                       "RandomSeed = { first = F, count = N } or a list");
+    }
+    if (_study->searched && _study->seeds.size() < static_cast<std::size_t>(_study->search.replications)) {
+      return _at.Whole("[seeds] gives " + std::to_string(_study->seeds.size()) +
+                       " seeds, fewer than the search's replications = " +
+                       std::to_string(_study->search.replications));
+    }
+    if (_study->MostRuns() > kMaxRuns) {
+      return _at.Whole(std::string("the study ") + (_study->InRounds() ? "may take up to " : "has ") +
+                       std::to_string(_study->MostRuns()) + " runs, more than " + std::to_string(kMaxRuns));
     }
     return "";
   }
 
  private:
   // A key of [base], [grid] or [sample.ranges] given in another one too.
+  // A search or replication reads each run's measure from one data file:
+  // the file is recorded even where the study's kind would leave it out,
+  // unless [record] itself says it is not.
+  std::string RecordMeasured() {
+    std::vector<const MeasureOf*> measured;
+    for (const Objective& objective : _study->search.objectives) measured.push_back(&objective.of);
+    for (const Target& target : _study->search.targets) measured.push_back(&target.of);
+    if (_study->replication.on) measured.push_back(&_study->replication.of);
+    for (const MeasureOf* of : measured) {
+      const char* key = RecordKeyOfMeasure(of->measure);
+      // An unknown measure is refused where the measures are checked.
+      if (key == nullptr || _study->recording.Has(key)) continue;
+      for (const auto& [given, value] : _recorded) {
+        if (given == key) {
+          return _at.At(value.second, std::string(key) + " = false in [record] leaves out " +
+                 DataFileName(key) + ", which the measure " + of->measure + " (line " +
+                 std::to_string(of->line) + ") is read from: set " + key + " = true");
+        }
+      }
+      _study->recording.Set(key, true);
+    }
+    return "";
+  }
+
   std::string Conflict(const toml::key& key, const std::string& table) {
     const auto [it, fresh] = _lines.emplace(Name(key), std::make_pair(key.source().begin.line, table));
     if (fresh) return "";
@@ -259,7 +314,34 @@ class StudyReader {
       if (file == kRunDataFiles && !flag->get()) {
         return _at.At(node->source(), "metrics in [record] cannot be false: every run records its metrics");
       }
-      _recorded.emplace_back(file->key, flag->get());
+      _recorded.emplace_back(file->key, std::make_pair(flag->get(), node->source()));
+    }
+    return "";
+  }
+
+  std::string ReadOutcomes(const toml::table& table) {
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      const OutcomeKey* known = nullptr;
+      std::vector<std::string> names;
+      for (const OutcomeKey& candidate : kOutcomeKeys) {
+        names.push_back(candidate.name);
+        if (name == candidate.name) known = &candidate;
+      }
+      if (known == nullptr) {
+        return _at.At(key->source(), "unknown key " + name + " in [outcomes]" +
+                                         Suggestion(ClosestName(name, names)));
+      }
+      const std::optional<double> value = node->value<double>();
+      if (!node->is_number() || !value) {
+        return _at.At(node->source(), name + " in [outcomes] expects a number from 0 to 1, not " +
+                                          TypeName(*node));
+      }
+      if (!(*value >= 0.0 && *value <= 1.0)) {
+        return _at.At(node->source(), name + " in [outcomes] must lie in [0, 1], not " +
+                                          FormatDouble(*value));
+      }
+      _study->outcomes.*known->value = *value;
     }
     return "";
   }
@@ -294,6 +376,9 @@ class StudyReader {
   }
 
   std::string SeedRange(const toml::table& range) {
+    for (const char* key : {"min", "max", "step", "measure", "half_width"}) {
+      if (range.contains(key)) return ReplicationSeeds(range);
+    }
     std::int64_t first = 0, count = 0;
     bool hasFirst = false, hasCount = false;
     for (const auto& [key, node] : InFileOrder(range)) {
@@ -322,13 +407,336 @@ class StudyReader {
                                         (hasFirst ? "count" : "first") +
                                         ": give { first = F, count = N }");
     }
-    if (first + count - 1 > INT16_MAX) {
+    // Not first + count - 1: a count near the 64-bit limit would overflow.
+    if (count - 1 > INT16_MAX - first) {
       return _at.At(range.source(), "RandomSeed runs past 32767: first = " + std::to_string(first) +
                                         ", count = " + std::to_string(count));
     }
     for (std::int64_t seed = first; seed < first + count; ++seed) {
       _study->seeds.push_back(static_cast<std::int16_t>(seed));
     }
+    return "";
+  }
+
+  // RandomSeed = { first, min, max, step, measure, kind, generation,
+  // half_width }: seeds holds first ... first + max - 1.
+  std::string ReplicationSeeds(const toml::table& range) {
+    Replication& r = _study->replication;
+    r.on = true;
+    std::int64_t first = 0, min = 0, max = 0, step = 0;
+    const std::vector<std::string> keys = {"first", "min", "max", "step", "measure", "kind",
+                                           "generation", "half_width"};
+    std::set<std::string> given;
+    for (const auto& [key, node] : InFileOrder(range)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      if (name == "first") {
+        error = Seed(*node, "RandomSeed first", &first);
+      } else if (name == "min" || name == "max" || name == "step") {
+        std::int64_t& n = name == "min" ? min : name == "max" ? max : step;
+        error = WholeNumber(*node, "RandomSeed " + name, &n);
+        const std::int64_t least = name == "min" ? 2 : 1;
+        if (error.empty() && (n < least || n > 32768)) {
+          error = _at.At(node->source(), "RandomSeed " + name + " = " + std::to_string(n) +
+                                             ": expects an integer from " + std::to_string(least) +
+                                             " to 32768");
+        }
+      } else if (name == "half_width") {
+        error = PositiveReal(*node, "RandomSeed half_width", &r.halfWidth);
+      } else if (name == "measure" || name == "kind" || name == "generation") {
+        error = MeasurePart(name, *node, "RandomSeed", &r.of);
+      } else {
+        error = _at.At(key->source(), "unknown key " + name + " in RandomSeed" +
+                                          Suggestion(ClosestName(name, keys)));
+      }
+      if (!error.empty()) return error;
+      given.insert(name);
+    }
+    for (const char* needed : {"first", "min", "max", "step", "measure", "generation", "half_width"}) {
+      if (given.count(needed) == 0) {
+        return _at.At(range.source(), std::string("RandomSeed lacks ") + needed +
+                                          ": replication to a precision needs first, min, max, step, "
+                                          "measure, generation and half_width");
+      }
+    }
+    if (max < min) {
+      return _at.At(range.source(), "RandomSeed max = " + std::to_string(max) + " is below min = " +
+                                        std::to_string(min));
+    }
+    if (first + max - 1 > INT16_MAX) {
+      return _at.At(range.source(), "RandomSeed runs past 32767: first = " + std::to_string(first) +
+                                        ", max = " + std::to_string(max));
+    }
+    r.min = static_cast<int>(min);
+    r.max = static_cast<int>(max);
+    r.step = static_cast<int>(step);
+    r.of.line = range.source().begin.line;
+    for (std::int64_t seed = first; seed < first + max; ++seed) {
+      _study->seeds.push_back(static_cast<std::int16_t>(seed));
+    }
+    return "";
+  }
+
+  // measure, kind or generation of a measure named in table what.
+  std::string MeasurePart(const std::string& name, const toml::node& node, const std::string& what,
+                          MeasureOf* of) {
+    static const std::vector<std::string> kinds = {"all", "PureBuyer", "PureSeller", "BuyerSeller"};
+    if (name == "generation") {
+      std::int64_t n = 0;
+      std::string error = WholeNumber(node, what + " generation", &n);
+      if (error.empty() && (n < 1 || n > 32767)) {
+        error = _at.At(node.source(), what + " generation = " + std::to_string(n) +
+                                          ": expects a generation from 1 to 32767");
+      }
+      of->generation = static_cast<int>(n);
+      return error;
+    }
+    const auto* text = node.as_string();
+    if (text == nullptr) {
+      return _at.At(node.source(), what + " " + name + " expects a string, not " + TypeName(node));
+    }
+    if (name == "measure") {
+      of->measure = text->get();
+      of->line = node.source().begin.line;
+      if (of->measure.empty()) return _at.At(node.source(), what + " measure is empty");
+      return "";
+    }
+    of->kind = text->get();
+    if (std::find(kinds.begin(), kinds.end(), of->kind) == kinds.end()) {
+      return _at.At(node.source(), what + " kind = \"" + of->kind +
+                                       "\": expects all, PureBuyer, PureSeller or BuyerSeller" +
+                                       Suggestion(ClosestName(of->kind, kinds)));
+    }
+    return "";
+  }
+
+  std::string PositiveReal(const toml::node& node, const std::string& what, double* value) {
+    if (const auto* real = node.as_floating_point()) {
+      *value = real->get();
+    } else if (const auto* integer = node.as_integer()) {
+      *value = static_cast<double>(integer->get());
+    } else {
+      return _at.At(node.source(), what + " expects a number, not " + TypeName(node));
+    }
+    if (!(*value > 0) || !std::isfinite(*value)) {
+      return _at.At(node.source(), what + " = " + FormatReal(static_cast<float>(*value)) +
+                                       ": expects a number above 0");
+    }
+    return "";
+  }
+
+  std::string AnyReal(const toml::node& node, const std::string& what, double* value) {
+    if (const auto* real = node.as_floating_point()) {
+      *value = real->get();
+    } else if (const auto* integer = node.as_integer()) {
+      *value = static_cast<double>(integer->get());
+    } else {
+      return _at.At(node.source(), what + " expects a number, not " + TypeName(node));
+    }
+    if (!std::isfinite(*value)) return _at.At(node.source(), what + " expects a finite number");
+    return "";
+  }
+
+  // A share from 0 to 1; open at either end unless allowed.
+  std::string Share(const toml::node& node, const std::string& what, bool zero, bool one,
+                    double* value) {
+    if (std::string error = AnyReal(node, what, value); !error.empty()) return error;
+    if (*value < 0 || *value > 1 || (!zero && *value == 0) || (!one && *value == 1)) {
+      return _at.At(node.source(), what + " = " + FormatReal(static_cast<float>(*value)) +
+                                       ": expects a share " + (zero ? "from 0" : "above 0") +
+                                       (one ? " to 1" : " below 1"));
+    }
+    return "";
+  }
+
+  // [search]: its keys in any order, then the checks that need them all.
+  std::string ReadSearch(const toml::key& where, const toml::table& table) {
+    Search& search = _study->search;
+    _study->searched = true;
+    static const std::vector<std::string> keys = {
+        "method", "seed", "evaluations", "population", "replications", "reevaluate",
+        "accept", "stop", "ranges", "objectives", "targets"};
+    std::map<std::string, const toml::node*> given;
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      std::int64_t n = 0;
+      if (name == "method") {
+        error = SearchMethodOf(*node);
+      } else if (name == "seed") {
+        error = WholeNumber(*node, "seed", &n);
+        search.seed = static_cast<std::uint64_t>(n);
+      } else if (name == "evaluations" || name == "population" || name == "replications") {
+        error = WholeNumber(*node, name, &n);
+        const std::int64_t least = name == "population" ? 2 : 1;
+        if (error.empty() && (n < least || n > kMaxRuns)) {
+          error = _at.At(node->source(), name + " = " + std::to_string(n) + ": expects an integer from " +
+                                             std::to_string(least) + " to " + std::to_string(kMaxRuns));
+        }
+        if (name == "evaluations") search.evaluations = n;
+        if (name == "population") search.population = static_cast<int>(n);
+        if (name == "replications") search.replications = static_cast<int>(n);
+      } else if (name == "reevaluate") {
+        error = Share(*node, name, true, true, &search.reevaluate);
+      } else if (name == "accept" || name == "stop") {
+        error = Share(*node, name, false, false, name == "accept" ? &search.accept : &search.stop);
+      } else if (const toml::table* ranges = node->as_table(); ranges && name == "ranges") {
+        error = ReadRanges(*ranges, "search.ranges", &search.ranges);
+      } else if (name == "objectives" || name == "targets") {
+        error = ReadMeasures(name, *node);
+      } else {
+        error = _at.At(key->source(), "unknown key " + name + " in [search]" +
+                                          Suggestion(ClosestName(name, keys)));
+      }
+      if (!error.empty()) return error;
+      given[name] = node;
+    }
+    for (const char* needed : {"method", "seed", "evaluations", "population"}) {
+      if (given.count(needed) == 0) {
+        return _at.At(where.source(), std::string("[search] lacks ") + needed +
+                                          " (method, seed, evaluations and population are needed)");
+      }
+    }
+    if (search.ranges.empty()) {
+      return _at.At(where.source(), "[search] has no [search.ranges]: give the keys it varies");
+    }
+    const bool nsga2 = search.method == SearchMethod::kNsga2;
+    const char* other = nsga2 ? "abc" : "nsga2";
+    for (const char* key : nsga2 ? std::vector<const char*>{"accept", "stop", "targets"}
+                                 : std::vector<const char*>{"reevaluate", "objectives"}) {
+      if (given.count(key) != 0) {
+        return _at.At(given[key]->source(), std::string(key) + " is for method " + other + ", not " +
+                                                MethodName(search.method));
+      }
+    }
+    const toml::node& population = *given["population"];
+    if (nsga2 && (search.population < 8 || search.population % 4 != 0)) {
+      return _at.At(population.source(), "population = " + std::to_string(search.population) +
+                                             ": nsga2 expects a multiple of 4, at least 8");
+    }
+    if (nsga2 && search.objectives.size() < 2) {
+      return _at.At(where.source(), "nsga2 needs at least 2 [[search.objectives]], not " +
+                                        std::to_string(search.objectives.size()));
+    }
+    if (!nsga2 && search.targets.empty()) {
+      return _at.At(where.source(), "abc needs at least 1 [[search.targets]]");
+    }
+    if (!nsga2 && search.Kept() >= search.population) {
+      return _at.At(given.count("accept") ? given["accept"]->source() : population.source(),
+                    "accept = " + FormatReal(static_cast<float>(search.accept)) + " keeps all " +
+                        std::to_string(search.population) + " particles: keep fewer than the population");
+    }
+    if (search.evaluations < search.population) {
+      return _at.At(given["evaluations"]->source(),
+                    "evaluations = " + std::to_string(search.evaluations) +
+                        " is smaller than one round (population = " + std::to_string(search.population) + ")");
+    }
+    return "";
+  }
+
+  std::string SearchMethodOf(const toml::node& node) {
+    const auto* text = node.as_string();
+    if (text == nullptr) return _at.At(node.source(), "method expects a string, not " + TypeName(node));
+    const std::string name = text->get();
+    for (SearchMethod m : {SearchMethod::kNsga2, SearchMethod::kAbc}) {
+      if (name == MethodName(m)) {
+        _study->search.method = m;
+        return "";
+      }
+    }
+    return _at.At(node.source(), "unknown method \"" + name + "\" in [search]: nsga2 or abc" +
+                                     Suggestion(ClosestName(name, {"nsga2", "abc"})));
+  }
+
+  // [[search.objectives]] or [[search.targets]]: a list of tables.
+  std::string ReadMeasures(const std::string& name, const toml::node& node) {
+    const toml::array* list = node.as_array();
+    if (list == nullptr || !list->is_array_of_tables()) {
+      return _at.At(node.source(), name + " in [search] expects [[search." + name + "]] tables, not " +
+                                       TypeName(node));
+    }
+    for (const toml::node& element : *list) {
+      const std::string error = name == "objectives" ? ReadObjective(*element.as_table())
+                                                     : ReadTarget(*element.as_table());
+      if (!error.empty()) return error;
+    }
+    return "";
+  }
+
+  std::string ReadObjective(const toml::table& table) {
+    Objective objective;
+    const std::string what = "[[search.objectives]]";
+    const toml::node* goal = nullptr;
+    const toml::node* target = nullptr;
+    bool hasGeneration = false;
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      if (name == "measure" || name == "kind" || name == "generation") {
+        error = MeasurePart(name, *node, what, &objective.of);
+        hasGeneration |= name == "generation";
+      } else if (name == "goal") {
+        goal = node;
+        const auto* text = node->as_string();
+        if (text != nullptr && text->get() == "minimize") {
+          objective.goal = Goal::kMinimize;
+        } else if (text != nullptr && text->get() == "maximize") {
+          objective.goal = Goal::kMaximize;
+        } else {
+          error = _at.At(node->source(), what + " goal expects \"minimize\" or \"maximize\" (or target = X)");
+        }
+      } else if (name == "target") {
+        target = node;
+        error = AnyReal(*node, what + " target", &objective.target);
+        objective.goal = Goal::kTarget;
+      } else {
+        error = _at.At(key->source(), "unknown key " + name + " in " + what +
+                                          Suggestion(ClosestName(name, {"measure", "kind", "generation",
+                                                                        "goal", "target"})));
+      }
+      if (!error.empty()) return error;
+    }
+    if (std::string error = MeasureGiven(table, objective.of, hasGeneration, what); !error.empty()) return error;
+    if ((goal == nullptr) == (target == nullptr)) {
+      return _at.At(table.source(), what + " of " + objective.of.measure +
+                                        " needs one of goal and target, not " + (goal ? "both" : "neither"));
+    }
+    _study->search.objectives.push_back(objective);
+    return "";
+  }
+
+  std::string ReadTarget(const toml::table& table) {
+    Target target;
+    const std::string what = "[[search.targets]]";
+    bool hasGeneration = false, hasValue = false;
+    for (const auto& [key, node] : InFileOrder(table)) {
+      const std::string& name = Name(*key);
+      std::string error;
+      if (name == "measure" || name == "kind" || name == "generation") {
+        error = MeasurePart(name, *node, what, &target.of);
+        hasGeneration |= name == "generation";
+      } else if (name == "value") {
+        error = AnyReal(*node, what + " value", &target.value);
+        hasValue = true;
+      } else if (name == "scale") {
+        error = PositiveReal(*node, what + " scale", &target.scale);
+      } else {
+        error = _at.At(key->source(), "unknown key " + name + " in " + what +
+                                          Suggestion(ClosestName(name, {"measure", "kind", "generation",
+                                                                        "value", "scale"})));
+      }
+      if (!error.empty()) return error;
+    }
+    if (std::string error = MeasureGiven(table, target.of, hasGeneration, what); !error.empty()) return error;
+    if (!hasValue) return _at.At(table.source(), what + " of " + target.of.measure + " lacks value");
+    _study->search.targets.push_back(target);
+    return "";
+  }
+
+  std::string MeasureGiven(const toml::table& table, MeasureOf& of, bool hasGeneration,
+                           const std::string& what) {
+    if (of.measure.empty()) return _at.At(table.source(), what + " lacks measure");
+    if (!hasGeneration) return _at.At(table.source(), what + " of " + of.measure + " lacks generation");
     return "";
   }
 
@@ -366,7 +774,7 @@ class StudyReader {
         }
         sample.levels = static_cast<int>(n);
       } else if (const toml::table* ranges = node->as_table(); ranges && name == "ranges") {
-        error = ReadRanges(*ranges);
+        error = ReadRanges(*ranges, "sample.ranges", &sample.ranges);
         hasRanges = true;
       } else {
         error = _at.At(key->source(),
@@ -416,10 +824,10 @@ class StudyReader {
     return "";
   }
 
-  std::string ReadRanges(const toml::table& table) {
+  std::string ReadRanges(const toml::table& table, const std::string& name, std::vector<RangeKey>* ranges) {
     for (const auto& [key, node] : InFileOrder(table)) {
       const ConfigKey* known = nullptr;
-      std::string error = TableKey(*key, "sample.ranges", &known);
+      std::string error = TableKey(*key, name, &known);
       if (!error.empty()) return error;
       const toml::table* range = node->as_table();
       if (range == nullptr) {
@@ -428,7 +836,7 @@ class StudyReader {
       }
       RangeKey entry{Name(*key), known->type == KeyType::kInteger, false, 0, 0};
       if (error = ReadRange(*known, *range, &entry); !error.empty()) return error;
-      _study->sample.ranges.push_back(std::move(entry));
+      ranges->push_back(std::move(entry));
     }
     return "";
   }
@@ -485,7 +893,8 @@ class StudyReader {
   std::map<std::string, std::pair<std::uint32_t, std::string>> _lines;
   std::uint32_t _gridLine = 0;
   bool _seedsGiven = false;
-  std::vector<std::pair<std::string, bool>> _recorded;  // [record], file order
+  // [record], file order: each key's value and where it stands.
+  std::vector<std::pair<std::string, std::pair<bool, toml::source_region>>> _recorded;
 };
 
 // toml++'s description without its "Error while parsing ...: " lead, and a
@@ -504,6 +913,24 @@ std::string Describe(const toml::parse_error& error) {
     }
   }
   return "malformed TOML: " + text;
+}
+
+// The message with the control characters it quotes from the file (a key
+// "a\nb", a stray byte in a value) shown as \xNN, so that it stays one line
+// a terminal shows as it is.
+std::string OneLine(const std::string& message) {
+  std::string line;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      line += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      line += escaped;
+    }
+  }
+  return line;
 }
 
 }  // namespace
@@ -540,7 +967,30 @@ std::string SampledValue(const RangeKey& key, double u) {
   return FormatReal(ToFloat(value));
 }
 
+const char* MethodName(SearchMethod method) {
+  return method == SearchMethod::kNsga2 ? "nsga2" : "abc";
+}
+
+int Search::Kept() const {
+  return std::max(1, static_cast<int>(std::lround(accept * population)));
+}
+
+std::size_t Study::FirstSeeds() const {
+  if (searched) return static_cast<std::size_t>(search.replications);
+  if (replication.on) return static_cast<std::size_t>(replication.min);
+  return seeds.size();
+}
+
+std::int64_t Study::MostRuns() const {
+  if (searched) {
+    if (search.evaluations > kMaxRuns) return kMaxRuns + 1;
+    return search.evaluations * search.replications;
+  }
+  return PointCount() * static_cast<std::int64_t>(seeds.size());
+}
+
 std::int64_t Study::PointCount() const {
+  if (searched) return search.population;
   if (sampled) return sample.PointCount();
   std::int64_t points = 1;
   for (const GridKey& key : grid) {
@@ -557,11 +1007,11 @@ std::string ParseStudy(std::string_view text, const std::string& name, Study* st
   try {
     root = toml::parse(text, name);
   } catch (const toml::parse_error& error) {
-    return name + ":" + std::to_string(error.source().begin.line) + ": " + Describe(error);
+    return OneLine(name + ":" + std::to_string(error.source().begin.line) + ": " + Describe(error));
   }
   std::string error = StudyReader(name, study).Read(root);
   if (!error.empty()) *study = Study();
-  return error;
+  return OneLine(error);
 }
 
 std::string ReadStudy(const std::filesystem::path& path, Study* study, std::string* text) {

@@ -98,10 +98,23 @@ TEST(StudyTest, ErrorsNameTheFileTheLineAndTheKey) {
       {"[record]\nnetwork_metric = false\n", "s.toml:2:", "unknown key network_metric in [record] (did you mean network_metrics?)"},
       {"[record]\ntraits = [true]\n", "s.toml:2:", "traits in [record] expects true or false, not a list"},
       {"[recrd]\ntrades = true\n", "s.toml:1:", "unknown table [recrd] (did you mean [record]?)"},
+      {"[record]\nmarket = 0\n", "s.toml:2:", "market in [record] expects true or false, not an integer"},
+      {"[outcomes]\ncooperative = 1.5\n", "s.toml:2:", "cooperative in [outcomes] must lie in [0, 1], not 1.5"},
+      {"[outcomes]\nisolated = -0.1\n", "s.toml:2:", "isolated in [outcomes] must lie in [0, 1], not -0.1"},
+      {"[outcomes]\ndefecting = nan\n", "s.toml:2:", "defecting in [outcomes] must lie in [0, 1], not nan"},
+      {"[outcomes]\nexploitative = \"half\"\n", "s.toml:2:",
+       "exploitative in [outcomes] expects a number from 0 to 1, not a string"},
+      {"[outcomes]\ncooperation = 0.8\n", "s.toml:2:", "unknown key cooperation in [outcomes] (did you mean cooperative?)"},
+      {"[outcome]\ncooperative = 0.8\n", "s.toml:1:", "unknown table [outcome] (did you mean [outcomes]?)"},
       {"[grid]\nGMax = [1,2,3,4,5,6,7,8,9,10]\nIMax = [1,2,3,4,5,6,7,8,9,10]\n"
        "TraderCount = [1,2,3,4,5,6,7,8,9,10]\nBuyerQuota = [1,2,3,4,5,6,7,8,9,10]\n"
        "[seeds]\nRandomSeed = { first = 1, count = 101 }\n",
        "s.toml:", "the study has 1010000 runs, more than 1000000"},
+      {"[seeds]\nRandomSeed = { first = 2, count = 9223372036854775807 }\n", "s.toml:2:",
+       "RandomSeed runs past 32767: first = 2, count = 9223372036854775807"},
+      // Control characters the message quotes from the file stay on its line.
+      {std::string("[record]\ntrades = tr\x01\0ue\n", 25), "s.toml:2:", "saw 'tr\\x01'"},
+      {"[base]\n\"Tr\\nader\\u007f\" = 1\n", "s.toml:2:", "unknown key Tr\\x0aader\\x7f in [base]"},
   };
   for (const Case& c : cases) {
     const bool needsSeeds = c.text.find("[seeds]") == std::string::npos &&
@@ -218,12 +231,14 @@ TEST(StudyTest, RecordsWhatTheStudysKindUsesUnlessRecordSaysOtherwise) {
     std::string text;
     std::string recorded;
   } cases[] = {
-      {grid, "metrics network strategies network_metrics traits"},
-      {"", "metrics network strategies network_metrics traits"},
-      {grid + "[record]\ntrades = true\ntraits = false\nnetwork = false\n",
-       "metrics strategies network_metrics trades"},
-      {sampled, "metrics"},
-      {"[record]\nnetwork_metrics = true\nmetrics = true\n" + sampled, "metrics network_metrics"},
+      {grid, "metrics network strategies network_metrics traits market lineage"},
+      {"", "metrics network strategies network_metrics traits market lineage"},
+      {grid + "[record]\ntrades = true\ntraits = false\nnetwork = false\nlineage = false\n",
+       "metrics strategies network_metrics market trades"},
+      {grid + "[record]\nmarket = false\n", "metrics network strategies network_metrics traits lineage"},
+      {sampled, "metrics market"},
+      {"[record]\nnetwork_metrics = true\nmetrics = true\nlineage = true\n" + sampled,
+       "metrics network_metrics market lineage"},
   };
   for (const auto& c : cases) {
     Study study;
@@ -236,11 +251,163 @@ TEST(StudyTest, RecordsWhatTheStudysKindUsesUnlessRecordSaysOtherwise) {
             "s.toml:2: metrics in [record] cannot be false: every run records its metrics");
 }
 
+TEST(StudyTest, OutcomeThresholdsByDefaultOrAsGiven) {
+  Study study;
+  ASSERT_EQ(ParseStudy(kSeeds, "s.toml", &study), "");
+  EXPECT_EQ(study.outcomes, (OutcomeThresholds{0.5, 0.9, 0.1, 0.5}));
+  ASSERT_EQ(ParseStudy(std::string("[outcomes]\ncooperative = 1\nisolated = 0\nexploitative = 0.25\n") + kSeeds,
+                       "s.toml", &study),
+            "");
+  EXPECT_EQ(study.outcomes, (OutcomeThresholds{0.0, 1.0, 0.1, 0.25}));
+}
+
 TEST(StudyTest, AFileThatCannotBeReadIsNamed) {
   Study study;
   std::string text;
   const std::string error = ReadStudy("/nonexistent/s.toml", &study, &text);
   EXPECT_NE(error.find("/nonexistent/s.toml"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kSearch =
+    "[search]\nmethod = \"nsga2\"\nseed = 7\nevaluations = 400\npopulation = 40\nreplications = 2\n"
+    "[search.ranges]\nRefusalPayoff = { min = -2.0, max = 0.0 }\nBuyerQuota = { min = 1, max = 4 }\n";
+const std::string kObjectives =
+    "[[search.objectives]]\nmeasure = \"coop_rate\"\ngeneration = 30\ntarget = 1.0\n"
+    "[[search.objectives]]\nmeasure = \"avg_score\"\nkind = \"all\"\ngeneration = 30\ngoal = \"maximize\"\n";
+const std::string kAbc =
+    "[search]\nmethod = \"abc\"\nseed = 1\nevaluations = 1000\npopulation = 100\naccept = 0.5\nstop = 0.05\n"
+    "[search.ranges]\nRefusalPayoff = { min = -2.0, max = 0.0 }\n";
+const std::string kTarget = "[[search.targets]]\nmeasure = \"density\"\ngeneration = 3\nvalue = 0.4\nscale = 0.1\n";
+
+TEST(StudyTest, ReadsASearchAndReplicationToAPrecision) {
+  Study study;
+  ASSERT_EQ(ParseStudy(kSearch + kObjectives + "[seeds]\nRandomSeed = { first = 1, count = 8 }\n", "s.toml", &study), "");
+  ASSERT_TRUE(study.searched);
+  EXPECT_TRUE(study.InRounds());
+  EXPECT_EQ(study.search.method, SearchMethod::kNsga2);
+  EXPECT_EQ(study.search.ranges.size(), 2u);
+  ASSERT_EQ(study.search.objectives.size(), 2u);
+  EXPECT_EQ(study.search.objectives[0].goal, Goal::kTarget);
+  EXPECT_EQ(study.search.objectives[0].of.line, 11u);
+  EXPECT_EQ(study.search.objectives[1].goal, Goal::kMaximize);
+  EXPECT_EQ(study.PointCount(), 40);
+  EXPECT_EQ(study.RunCount(), 80);
+  EXPECT_EQ(study.MostRuns(), 800);
+
+  ASSERT_EQ(ParseStudy(kAbc + kTarget + "[seeds]\nRandomSeed = [5]\n", "s.toml", &study), "");
+  EXPECT_EQ(study.search.Kept(), 50);
+  EXPECT_EQ(study.search.targets[0].scale, 0.1);
+
+  ASSERT_EQ(ParseStudy("[grid]\nGMax = [3, 4]\n[seeds]\nRandomSeed = { first = 10, min = 4, max = 64, step = 4, "
+                       "measure = \"coop_rate\", kind = \"all\", generation = 20, half_width = 0.02 }\n",
+                       "s.toml", &study),
+            "");
+  EXPECT_TRUE(study.replication.on);
+  EXPECT_EQ(study.seeds.size(), 64u);
+  EXPECT_EQ(study.seeds.front(), 10);
+  EXPECT_EQ(study.RunCount(), 8);
+  EXPECT_EQ(study.MostRuns(), 128);
+}
+
+// A search or replication records the file its measures are read from,
+// unless [record] switched that file off, which is refused naming the key.
+TEST(StudyTest, RecordsTheFilesASearchsMeasuresRead) {
+  const std::string seeds = "[seeds]\nRandomSeed = { first = 1, count = 8 }\n";
+  const std::string replicate =
+      "[sample]\nmethod = \"lhs\"\npoints = 4\nseed = 1\n[sample.ranges]\nGMax = { min = 1, max = 3 }\n"
+      "[seeds]\nRandomSeed = { first = 1, min = 4, max = 8, step = 4, measure = \"class:cooperative\", "
+      "generation = 1, half_width = 0.1 }\n";
+  const struct {
+    std::string text;
+    std::string recorded;  // or the error
+  } cases[] = {
+      {kSearch + kObjectives + seeds, "metrics market"},
+      {kAbc + kTarget + seeds, "metrics network_metrics market"},
+      {kSearch + kObjectives + "[[search.objectives]]\nmeasure = \"p_cc\"\ngeneration = 3\ngoal = \"maximize\"\n" + seeds,
+       "metrics traits market"},
+      {kAbc + kTarget + "[record]\nlineage = true\n" + seeds, "metrics network_metrics market lineage"},
+      {replicate, "metrics market"},
+      {kAbc + kTarget + "[record]\nnetwork_metrics = false\n" + seeds,
+       "s.toml:16: network_metrics = false in [record] leaves out network-metrics.csv, which the measure density "
+       "(line 11) is read from: set network_metrics = true"},
+      {"[record]\nmarket = false\n" + replicate,
+       "s.toml:2: market = false in [record] leaves out market.csv, which the measure class:cooperative (line 10) "
+       "is read from: set market = true"},
+  };
+  for (const auto& c : cases) {
+    Study study;
+    const std::string error = ParseStudy(c.text, "s.toml", &study);
+    EXPECT_EQ(error.empty() ? RecordedKeys(study.recording) : error, c.recorded) << c.text;
+  }
+}
+
+// Every broken key of [search] and of replication, one line naming it.
+TEST(StudyTest, SearchErrorsNameTheFileTheLineAndTheKey) {
+  const std::string seeds = "[seeds]\nRandomSeed = { first = 1, count = 8 }\n";
+  const std::string head = "[search]\nmethod = \"nsga2\"\nseed = 7\nevaluations = 400\n";
+  const std::string ranges = "[search.ranges]\nRefusalPayoff = { min = -2.0, max = 0.0 }\n";
+  const std::string rep = "[seeds]\nRandomSeed = { first = 1, min = 4, max = 64, step = 4, measure = \"coop_rate\", "
+                          "generation = 20, half_width = 0.02";
+  struct Case {
+    std::string text;
+    std::string where;
+    std::string message;
+  } cases[] = {
+      {"[search]\nmethod = \"nsga3\"\n" + seeds, "s.toml:2:", "unknown method \"nsga3\" in [search]: nsga2 or abc (did you mean nsga2?)"},
+      {"[search]\nmethod = 2\n" + seeds, "s.toml:2:", "method expects a string, not an integer"},
+      {"[search]\nmethd = 2\n" + seeds, "s.toml:2:", "unknown key methd in [search] (did you mean method?)"},
+      {"[search]\nseed = \"x\"\n" + seeds, "s.toml:2:", "seed expects an integer, not a string"},
+      {"[search]\nevaluations = 0\n" + seeds, "s.toml:2:", "evaluations = 0: expects an integer from 1"},
+      {"[search]\npopulation = 1\n" + seeds, "s.toml:2:", "population = 1: expects an integer from 2"},
+      {"[search]\nreplications = 0\n" + seeds, "s.toml:2:", "replications = 0: expects an integer from 1"},
+      {"[search]\nreevaluate = 1.5\n" + seeds, "s.toml:2:", "reevaluate = 1.5: expects a share from 0 to 1"},
+      {"[search]\naccept = 1\n" + seeds, "s.toml:2:", "accept = 1: expects a share above 0 below 1"},
+      {"[search]\nstop = 0\n" + seeds, "s.toml:2:", "stop = 0: expects a share above 0 below 1"},
+      {"[search]\nmethod = \"abc\"\nseed = 1\nevaluations = 10\n" + ranges + seeds, "s.toml:1:", "[search] lacks population"},
+      {head + "population = 40\n" + seeds, "s.toml:1:", "[search] has no [search.ranges]"},
+      {head + "population = 42\n" + ranges + kObjectives + seeds, "s.toml:5:", "population = 42: nsga2 expects a multiple of 4, at least 8"},
+      {head + "population = 40\n" + ranges + seeds, "s.toml:1:", "nsga2 needs at least 2 [[search.objectives]], not 0"},
+      {head + "population = 40\naccept = 0.5\n" + ranges + kObjectives + seeds, "s.toml:6:", "accept is for method abc, not nsga2"},
+      {"[search]\nmethod = \"nsga2\"\nseed = 7\nevaluations = 39\npopulation = 40\n" + ranges + kObjectives + seeds,
+       "s.toml:4:", "evaluations = 39 is smaller than one round (population = 40)"},
+      {kAbc + seeds, "s.toml:1:", "abc needs at least 1 [[search.targets]]"},
+      {kAbc + kObjectives + seeds, "s.toml:", "objectives is for method nsga2, not abc"},
+      {"[search]\nmethod = \"abc\"\nseed = 1\nevaluations = 1000\npopulation = 2\naccept = 0.9\n" + ranges + kTarget + seeds,
+       "s.toml:6:", "accept = 0.9 keeps all 2 particles"},
+      {kAbc + "[[search.targets]]\nmeasure = \"density\"\ngeneration = 3\n" + seeds, "s.toml:", "[[search.targets]] of density lacks value"},
+      {kAbc + "[[search.targets]]\ngeneration = 3\nvalue = 1\n" + seeds, "s.toml:", "[[search.targets]] lacks measure"},
+      {kAbc + "[[search.targets]]\nmeasure = \"density\"\nvalue = 1\n" + seeds, "s.toml:", "[[search.targets]] of density lacks generation"},
+      {kAbc + "[[search.targets]]\nmeasure = \"density\"\ngeneration = 0\nvalue = 1\n" + seeds, "s.toml:12:", "[[search.targets]] generation = 0: expects a generation from 1"},
+      {kAbc + "[[search.targets]]\nmeasure = \"density\"\nkind = \"Buyer\"\ngeneration = 1\nvalue = 1\n" + seeds, "s.toml:12:", "[[search.targets]] kind = \"Buyer\": expects all, PureBuyer, PureSeller or BuyerSeller"},
+      {kAbc + "[[search.targets]]\nmeasure = \"density\"\ngeneration = 1\nvalue = 1\nscale = 0\n" + seeds, "s.toml:14:", "[[search.targets]] scale = 0: expects a number above 0"},
+      {kAbc + "[[search.targets]]\nmeasure = \"density\"\ngeneration = 1\nvalue = 1\nweight = 2\n" + seeds, "s.toml:14:", "unknown key weight in [[search.targets]]"},
+      {head + "population = 40\n" + ranges + "[[search.objectives]]\nmeasure = \"x\"\ngeneration = 1\n" + seeds, "s.toml:", "[[search.objectives]] of x needs one of goal and target, not neither"},
+      {head + "population = 40\n" + ranges + "[[search.objectives]]\nmeasure = \"x\"\ngeneration = 1\ngoal = \"max\"\n" + seeds, "s.toml:11:", "[[search.objectives]] goal expects \"minimize\" or \"maximize\""},
+      {head + "population = 40\n" + ranges + "[search.objectives]\nmeasure = \"x\"\n" + seeds, "s.toml:", "objectives in [search] expects [[search.objectives]] tables, not a table"},
+      {kSearch + kObjectives + "[seeds]\nRandomSeed = [1]\n", "s.toml:", "[seeds] gives 1 seeds, fewer than the search's replications = 2"},
+      {kSearch + kObjectives + rep + " }\n", "s.toml:", "a search replicates its points by replications in [search]"},
+      {"[grid]\nGMax = [1]\n" + kSearch + kObjectives + seeds, "s.toml:", "the study has both [search] and [grid]"},
+      {kSearch + "GMax = { min = 1, max = 3 }\n[base]\nGMax = 3\n" + kObjectives + seeds, "s.toml:", "GMax stands in [base] and, on line 10, in [search.ranges]"},
+      {rep + ", step = 2 }\n", "s.toml:2:", "step is given twice"},
+      {rep + ", count = 2 }\n", "s.toml:2:", "unknown key count in RandomSeed"},
+      {"[seeds]\nRandomSeed = { first = 1, min = 4, max = 64, step = 4, generation = 20, half_width = 0.02 }\n", "s.toml:2:", "RandomSeed lacks measure"},
+      {"[seeds]\nRandomSeed = { first = 1, min = 1, max = 64, step = 4 }\n", "s.toml:2:", "RandomSeed min = 1: expects an integer from 2"},
+      {rep.substr(0, rep.find("max = 64")) + "max = 3, step = 4, measure = \"coop_rate\", generation = 20, half_width = 0.02 }\n", "s.toml:2:", "RandomSeed max = 3 is below min = 4"},
+      {rep.substr(0, rep.find("half_width")) + "half_width = -1 }\n", "s.toml:2:", "RandomSeed half_width = -1: expects a number above 0"},
+      {"[seeds]\nRandomSeed = { first = 32000, min = 4, max = 1000, step = 4, measure = \"coop_rate\", generation = 20, half_width = 0.02 }\n", "s.toml:2:", "RandomSeed runs past 32767"},
+  };
+  for (const Case& c : cases) {
+    Study study;
+    const std::string error = ParseStudy(c.text, "s.toml", &study);
+    EXPECT_EQ(error.rfind(c.where, 0), 0u) << c.text << "\ngave: " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\ngave: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_FALSE(study.searched || study.replication.on) << c.text;
+  }
 }
 
 }  // namespace

@@ -166,6 +166,17 @@ TEST_F(XchTest, UsageErrorsSayWhatIsWrongAndChangeNothing) {
       {"--trades m.csv --network-metrics m.csv", "--trades and --network-metrics name the same file 'm.csv'"},
       {"--metrics m.csv --trades no/such/t.csv", "cannot create 'no/such/t.csv': No such file or directory"},
       {"--metrics m.csv --network-metrics no/such/x.csv", "cannot create 'no/such/x.csv': No such file or directory"},
+      {"--lineage", "--lineage: 1 required FILE missing"},
+      {"--phylogeny=", "--phylogeny: 1 required FILE missing"},
+      {"--lineag l.csv", "unknown option '--lineag'; did you mean '--lineage'?"},
+      {"--phylogenie p.csv", "unknown option '--phylogenie'; did you mean '--phylogeny'?"},
+      {"--lineage m.csv --phylogeny m.csv", "--lineage and --phylogeny name the same file 'm.csv'"},
+      {"--traits m.csv --lineage m.csv", "--traits and --lineage name the same file 'm.csv'"},
+      {"--metrics m.csv --phylogeny no/such/p.csv", "cannot create 'no/such/p.csv': No such file or directory"},
+      {"--market", "--market: 1 required FILE missing"},
+      {"--markets k.csv", "unknown option '--markets'; did you mean '--market'?"},
+      {"--trades k.csv --market k.csv", "--trades and --market name the same file 'k.csv'"},
+      {"--metrics m.csv --market no/such/k.csv", "cannot create 'no/such/k.csv': No such file or directory"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.args);
@@ -186,6 +197,9 @@ TEST_F(XchTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_THAT(help.out, testing::HasSubstr("--traits FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--trades FILE"));
   EXPECT_THAT(help.out, testing::HasSubstr("--network-metrics FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--lineage FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--phylogeny FILE"));
+  EXPECT_THAT(help.out, testing::HasSubstr("--market FILE"));
   EXPECT_EQ(help.err, "");
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
@@ -554,9 +568,129 @@ void ExpectNetworkMeasuresAgreeWithLedger(const std::vector<Booked>& ledger,
   }
 }
 
-// The payoff ledger (t.csv) and the network measures (x.csv) of a run in
-// dir against its metrics (m.csv), partner records (n.csv) and report.
-void ExpectLedgerAndNetworkAgree(const fs::path& dir, const std::string& report) {
+const char kMarketHeader[] =
+    "generation,kind,traders,games,cc,cd,dc,dd,trade_payoff,refusal_payoff,wallflower_payoff,"
+    "wallflower_cycles,isolated,score_mean,score_sd,seller_gain,efficiency";
+
+// The most games a trade cycle can hold, by the smallest cut of the flow of
+// buyers to sellers under their quotas: with p of the pure buyers and x of
+// the buyer-sellers on the source's side, every other buyer's quota is cut,
+// and each seller cuts the smaller of its quota and its pairs with those
+// buyers (a buyer-seller has none with itself).
+long long MostGames(long long pureBuyers, long long pureSellers, long long buyerSellers, long long buyerQuota,
+                    long long sellerQuota) {
+  const long long a = std::max(0LL, buyerQuota), c = std::max(0LL, sellerQuota);
+  long long best = -1;
+  for (long long p = 0; p <= pureBuyers; ++p) {
+    for (long long x = 0; x <= buyerSellers; ++x) {
+      const long long cut = a * (pureBuyers - p + buyerSellers - x) + pureSellers * std::min(c, p + x) +
+                            x * std::min(c, p + x - 1) + (buyerSellers - x) * std::min(c, p + x);
+      if (best < 0 || cut < best) best = cut;
+    }
+  }
+  return best;
+}
+
+// The most the trade payoffs of a generation could be, from the report's
+// start-up lines: cycles x the most games a cycle holds x the largest sum
+// of a game's two payoffs.
+double TradeBound(const std::string& report, int cycles) {
+  int pureBuyers = 0, pureSellers = 0, buyerSellers = 0, buyerQuota = 0, sellerQuota = 0;
+  double temptation = 0, bothCoop = 0, bothDefect = 0, sucker = 0;
+  EXPECT_EQ(std::sscanf(report.c_str() + report.find("TraderCount Total="),
+                        "TraderCount Total=%*d: PureBuyer=%d, PureSeller=%d, BuyerSeller=%d", &pureBuyers,
+                        &pureSellers, &buyerSellers),
+            3);
+  EXPECT_EQ(std::sscanf(report.c_str() + report.find("BuyerQuota="), "BuyerQuota=%d, SellerQuota=%d",
+                        &buyerQuota, &sellerQuota),
+            2);
+  EXPECT_EQ(std::sscanf(report.c_str() + report.find("\nH="), "\nH=%lf, C=%lf, D=%lf, L=%lf", &temptation,
+                        &bothCoop, &bothDefect, &sucker),
+            4);
+  const double best = std::max({2 * bothCoop, sucker + temptation, 2 * bothDefect});
+  return cycles * static_cast<double>(MostGames(pureBuyers, pureSellers, buyerSellers, buyerQuota, sellerQuota)) *
+         best;
+}
+
+// The market rows of every generation from the ledger: one per metrics row,
+// in its order, with its traders; the games, their outcomes and the payoffs
+// of each event (summed in booking order as doubles, so exactly), the
+// wallflower cycles and the traders that were wallflowers in every cycle;
+// the mean and spread of the scores; the sellers' gain; and the efficiency
+// against the bound of the configuration the report shows.
+void ExpectMarketAgreesWithLedger(const std::vector<Booked>& ledger, const std::vector<std::string>& metrics,
+                                  const std::vector<std::string>& market, const std::string& report, int cycles) {
+  ASSERT_FALSE(market.empty());
+  EXPECT_EQ(market[0], kMarketHeader);
+  ASSERT_EQ(market.size(), metrics.size());
+  struct Figures {
+    std::map<std::string, float> sums;  // per trader
+    std::map<std::string, int> wallflowerCycles;  // per trader
+    long long games = 0;
+    std::map<std::string, long long> outcomes;  // "cc", "cd", "dc", "dd"
+    double trade = 0, refusal = 0, wallflower = 0, sellers = 0, buyers = 0;
+  };
+  std::map<std::pair<int, std::string>, Figures> derived;
+  for (const Booked& b : ledger) {
+    for (const std::string& kind : {KindOf(b.trader), std::string("all")}) {
+      Figures& f = derived[{b.generation, kind}];
+      f.sums[b.trader] += b.payoff;
+      if (b.event == "trade") {
+        ++f.games;
+        ++f.outcomes[b.move + b.partnerMove];
+        f.trade += b.payoff;
+        (b.role == "seller" ? f.sellers : f.buyers) += b.payoff;
+      } else if (b.event == "refused") {
+        f.refusal += b.payoff;
+      } else {
+        f.wallflower += b.payoff;
+        ++f.wallflowerCycles[b.trader];
+      }
+    }
+  }
+  const double bound = TradeBound(report, cycles);
+  for (std::size_t i = 1; i < market.size(); ++i) {
+    const std::vector<std::string> m = Fields(metrics[i]);
+    const std::vector<std::string> f = Fields(market[i]);
+    ASSERT_EQ(f.size(), 17u) << market[i];
+    ASSERT_EQ(f[0] + ',' + f[1] + ',' + f[2], m[0] + ',' + m[1] + ',' + m[2]) << market[i];
+    Figures& d = derived[{std::stoi(f[0]), f[1]}];
+    long long isolated = 0;
+    for (const auto& [trader, n] : d.wallflowerCycles) isolated += n == cycles;
+    EXPECT_EQ(f[3] + ' ' + f[4] + ' ' + f[5] + ' ' + f[6] + ' ' + f[7],
+              std::to_string(d.games) + ' ' + std::to_string(d.outcomes["cc"]) + ' ' +
+                  std::to_string(d.outcomes["cd"]) + ' ' + std::to_string(d.outcomes["dc"]) + ' ' +
+                  std::to_string(d.outcomes["dd"]))
+        << market[i];
+    EXPECT_EQ(f[8] + ' ' + f[9] + ' ' + f[10], Real(d.trade) + ' ' + Real(d.refusal) + ' ' + Real(d.wallflower))
+        << market[i];
+    EXPECT_EQ(f[11] + ' ' + f[12], m[11] + ' ' + std::to_string(isolated)) << market[i];
+    EXPECT_EQ(f[3] + ' ' + std::to_string(std::stoll(f[4]) + std::stoll(f[5])), m[6] + ' ' + m[7]) << market[i];
+    // The scores: as the metrics' average, and spread as the ledger's.
+    const double traders = std::stod(f[2]);
+    double total = 0, squares = 0;
+    for (const auto& [trader, sum] : d.sums) total += static_cast<float>(static_cast<double>(sum) / cycles);
+    for (const auto& [trader, sum] : d.sums) {
+      const double deviation = static_cast<float>(static_cast<double>(sum) / cycles) - total / traders;
+      squares += deviation * deviation;
+    }
+    EXPECT_NEAR(std::stod(f[13]), std::stod(m[5]), 1e-6) << market[i];
+    EXPECT_NEAR(std::stod(f[13]), total / traders, 1e-12) << market[i];
+    EXPECT_NEAR(std::stod(f[14]), std::sqrt(squares / traders), 1e-9) << market[i];
+    if (f[1] != "all") {
+      EXPECT_EQ(f[15] + f[16], "") << market[i];
+      continue;
+    }
+    const double games = static_cast<double>(d.games / 2);
+    EXPECT_EQ(f[15], games > 0 ? Real(d.sellers / games - d.buyers / games) : "") << market[i];
+    ExpectShare(f[16], d.trade, bound, market[i]);
+  }
+}
+
+// The payoff ledger (t.csv), the network measures (x.csv) and the market
+// (mk.csv) of a run in dir against its metrics (m.csv), partner records
+// (n.csv) and report.
+void ExpectDataFilesAgree(const fs::path& dir, const std::string& report) {
   const std::vector<Booked> ledger = ReadLedger(Read(dir / "t.csv"));
   const std::vector<std::string> metrics = Lines(Read(dir / "m.csv"));
   ExpectNetworkMeasuresAgreeWithLedger(ledger, metrics, Lines(Read(dir / "x.csv")));
@@ -565,6 +699,7 @@ void ExpectLedgerAndNetworkAgree(const fs::path& dir, const std::string& report)
   ASSERT_EQ(std::sscanf(report.c_str() + report.find("GMax="), "GMax=%d, IMax=%d", &generations, &cycles), 2);
   ExpectLedgerAgreesWithMetrics(ledger, metrics, cycles);
   ExpectLedgerAgreesWithRecords(ledger, Lines(Read(dir / "n.csv")), report);
+  ExpectMarketAgreesWithLedger(ledger, metrics, Lines(Read(dir / "mk.csv")), report, cycles);
 }
 
 // Every golden case: the options leave the report as it is; the metrics
@@ -578,13 +713,15 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     const std::string config = fs::exists(dir / "xch.ini") ? "--config xch.ini " : "";
     const Result all = Run(config +
                            "--metrics m.csv --network n.csv --strategies s.csv --trades t.csv "
-                           "--network-metrics x.csv --traits tr.csv");
+                           "--network-metrics x.csv --traits tr.csv --lineage l.csv --phylogeny p.csv "
+                           "--market mk.csv");
     EXPECT_EQ(Masked(all.out), Masked(plain.out));
     EXPECT_EQ(all.err, plain.err);
     EXPECT_EQ(all.status, plain.status);
     const Result brief = Run(
         "--no-trader-report --metrics m2.csv --network n2.csv --strategies s2.csv --trades t2.csv "
-        "--network-metrics x2.csv --traits tr2.csv");
+        "--network-metrics x2.csv --traits tr2.csv --lineage l2.csv --phylogeny p2.csv "
+        "--market mk2.csv");
     EXPECT_EQ(Masked(brief.out), WithoutTraderSection(Masked(plain.out)));
     EXPECT_EQ(brief.status, plain.status);
     EXPECT_EQ(Read(dir / "m.csv"), Read(dir / "m2.csv"));
@@ -593,7 +730,10 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     EXPECT_EQ(Read(dir / "t.csv"), Read(dir / "t2.csv"));
     EXPECT_EQ(Read(dir / "x.csv"), Read(dir / "x2.csv"));
     EXPECT_EQ(Read(dir / "tr.csv"), Read(dir / "tr2.csv"));
-    ExpectLedgerAndNetworkAgree(dir, plain.out);
+    EXPECT_EQ(Read(dir / "l.csv"), Read(dir / "l2.csv"));
+    EXPECT_EQ(Read(dir / "p.csv"), Read(dir / "p2.csv"));
+    EXPECT_EQ(Read(dir / "mk.csv"), Read(dir / "mk2.csv"));
+    ExpectDataFilesAgree(dir, plain.out);
 
     // Score lines, generation by generation, as the report prints them.
     std::vector<std::string> reported;
@@ -625,11 +765,17 @@ TEST_F(XchTest, GoldenCasesReportTheSameAndTheirDataAgree) {
     if (plain.status != 0) {
       EXPECT_EQ(metrics.size(), 1u);
       EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "l.csv")).size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "p.csv")).size(), 1u);
+      EXPECT_EQ(Lines(Read(dir / "mk.csv")), std::vector<std::string>{kMarketHeader});
       continue;
     }
     const std::vector<std::string> network = Lines(Read(dir / "n.csv"));
     if (last.empty()) {  // no generation ran
       EXPECT_EQ(Lines(Read(dir / "tr.csv")).size(), 1u);
+      EXPECT_EQ(Read(dir / "l.csv").substr(0, 11), "generation,");
+      EXPECT_EQ(Read(dir / "p.csv"), "id,ancestor_list,origin_time,destruction_time,kind,family\n");
+      EXPECT_EQ(Lines(Read(dir / "mk.csv")), std::vector<std::string>{kMarketHeader});
       continue;
     }
     EXPECT_EQ(network.at(0),
@@ -694,11 +840,62 @@ TEST_F(XchTest, NetworkMeasuresOfKnownMarkets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(dir / "xch.ini", c.ini);
-    const Result r = Run("--metrics m.csv --network n.csv --trades t.csv --network-metrics x.csv");
+    const Result r = Run("--metrics m.csv --network n.csv --trades t.csv --network-metrics x.csv --market mk.csv");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string measures = Read(dir / "x.csv");
     EXPECT_EQ(measures.substr(measures.find('\n') + 1), c.rows);
-    ExpectLedgerAndNetworkAgree(dir, r.out);
+    ExpectDataFilesAgree(dir, r.out);
+  }
+}
+
+// Markets whose welfare is known: every generation's market rows as the
+// structure and the payoffs dictate (the moves, which the strategies
+// decide, shown as *), and the data files agreeing among themselves.
+TEST_F(XchTest, MarketsOfKnownWelfare) {
+  const std::string positive = "BothCoop=1\nBothDefect=1\nSucker=1\nTemptation=1\n";
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::string rows;  // of the market, after the header
+  } cases[] = {
+      {"one seller takes the offers of three buyers: every game the market can hold",
+       "GMax=2\nIMax=1\nTraderCount=4\nPureBuyerCount=3\nPureSellerCount=1\nBuySellCount=0\n"
+       "SellerQuota=3\n" + positive,
+       "1,PureBuyer,3,3,*,*,*,*,3,0,0,0,0,1,0,,\n"
+       "1,PureSeller,1,3,*,*,*,*,3,0,0,0,0,3,0,,\n"
+       "1,all,4,6,*,*,*,*,6,0,0,0,0,1.5,0.8660254037844386,0,1\n"
+       "2,PureBuyer,3,3,*,*,*,*,3,0,0,0,0,1,0,,\n"
+       "2,PureSeller,1,3,*,*,*,*,3,0,0,0,0,3,0,,\n"
+       "2,all,4,6,*,*,*,*,6,0,0,0,0,1.5,0.8660254037844386,0,1\n"},
+      {"two buyer-sellers play each other in both roles, the most the bound allows",
+       "GMax=1\nIMax=2\nTraderCount=2\nPureBuyerCount=0\nPureSellerCount=0\nBuySellCount=2\n" + positive,
+       "1,BuyerSeller,2,8,*,*,*,*,8,0,0,0,0,2,0,,\n"
+       "1,all,2,8,*,*,*,*,8,0,0,0,0,2,0,0,1\n"},
+      {"nobody expects anything of anyone: every trader isolated",
+       "GMax=1\nIMax=2\nInitExpPayoff=-1\nWallflowerPayoff=-0.5\n",
+       "1,PureBuyer,3,0,*,*,*,*,0,0,-3,6,3,-0.5,0,,\n"
+       "1,PureSeller,3,0,*,*,*,*,0,0,-3,6,3,-0.5,0,,\n"
+       "1,BuyerSeller,3,0,*,*,*,*,0,0,-3,6,3,-0.5,0,,\n"
+       "1,all,9,0,*,*,*,*,0,0,-9,18,9,-0.5,0,,0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(dir / "xch.ini", c.ini);
+    const Result r = Run("--metrics m.csv --network n.csv --trades t.csv --network-metrics x.csv --market mk.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string rows;
+    for (const std::string& line : Lines(Read(dir / "mk.csv"))) {
+      std::vector<std::string> f = Fields(line);
+      if (f[0] == "generation") continue;
+      std::fill(f.begin() + 4, f.begin() + 8, "*");
+      for (std::size_t k = 0; k < f.size(); ++k) {
+        if (k > 0) rows += ',';
+        rows += f[k];
+      }
+      rows += '\n';
+    }
+    EXPECT_EQ(rows, c.rows);
+    ExpectDataFilesAgree(dir, r.out);
   }
 }
 
@@ -726,7 +923,8 @@ TEST_F(XchTest, WriteErrorsFail) {
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "xch: cannot write the report: No space left on device\n");
   for (const char* option :
-       {"--metrics", "--network", "--strategies", "--traits", "--trades", "--network-metrics"}) {
+       {"--metrics", "--network", "--strategies", "--traits", "--trades", "--network-metrics", "--lineage",
+        "--phylogeny", "--market"}) {
     Result r = Run(std::string(option) + " /dev/full");
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_EQ(r.err, "xch: cannot write '/dev/full': No space left on device\n") << option;
