@@ -43,14 +43,30 @@ Particles ReadParticles(const std::filesystem::path& path, const std::vector<Ran
   return p;
 }
 
-// A key's bins: edges on its scale, and the prior's share of each.
-struct Bins {
-  std::vector<double> edges;   // bins + 1, in the key's units
-  std::vector<double> prior;   // share of the prior in each bin
-};
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
 
-Bins MakeBins(const RangeKey& key) {
-  Bins bins;
+std::string Range(const RangeKey& key) {
+  std::string range = "[";
+  range += Figure(key.integer ? key.min - 0.5 : key.min);
+  range += ':';
+  range += Figure(key.integer ? key.max + 0.5 : key.max);
+  range += ']';
+  return range;
+}
+
+// Tics at the whole values of an integer key of few values.
+std::string WholeTics(const RangeKey& key, char axis) {
+  return key.integer && key.max - key.min < 10 ? std::string("set ") + axis + "tics 1\n" : "";
+}
+
+}  // namespace
+
+PosteriorBins MakePosteriorBins(const RangeKey& key) {
+  PosteriorBins bins;
   const double span = key.max - key.min;
   if (key.integer && span + 1 <= 2 * kBins) {
     // One bin a value: each has the prior's share 1 / values.
@@ -77,10 +93,7 @@ Bins MakeBins(const RangeKey& key) {
   return bins;
 }
 
-// The bin is found on the key's scale, not among the edges computed through
-// exp; a value on an edge (up to rounding far below a 32-bit float's
-// digits) opens the bin above it.
-std::size_t BinOf(const RangeKey& key, const Bins& bins, double value) {
+std::size_t PosteriorBin(const RangeKey& key, const PosteriorBins& bins, double value) {
   const std::size_t last = bins.prior.size() - 1;
   double at = 0;
   if (key.integer && bins.prior.size() == static_cast<std::size_t>(key.max - key.min + 1)) {
@@ -93,27 +106,6 @@ std::size_t BinOf(const RangeKey& key, const Bins& bins, double value) {
   return at <= 0 ? 0 : std::min(last, static_cast<std::size_t>(at));
 }
 
-std::string Figure(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4g", value);
-  return text;
-}
-
-std::string Range(const RangeKey& key) {
-  std::string range = "[";
-  range += Figure(key.integer ? key.min - 0.5 : key.min);
-  range += ':';
-  range += Figure(key.integer ? key.max + 0.5 : key.max);
-  range += ']';
-  return range;
-}
-
-// Tics at the whole values of an integer key of few values.
-std::string WholeTics(const RangeKey& key, char axis) {
-  return key.integer && key.max - key.min < 10 ? std::string("set ") + axis + "tics 1\n" : "";
-}
-
-}  // namespace
 
 void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior,
                         const std::vector<RangeKey>& ranges) {
@@ -134,13 +126,13 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
   }
   std::vector<std::string> titles;
   for (std::size_t key = 0; key < k; ++key) {
-    const Bins bins = MakeBins(ranges[key]);
+    const PosteriorBins bins = MakePosteriorBins(ranges[key]);
     std::vector<double> share(bins.prior.size(), 0);
     double mean = 0;
     for (std::size_t i = 0; i < n; ++i) mean += p.weights[i] * p.values[i][key] / total;
     double variance = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      share[BinOf(ranges[key], bins, p.values[i][key])] += p.weights[i] / total;
+      share[PosteriorBin(ranges[key], bins, p.values[i][key])] += p.weights[i] / total;
       variance += p.weights[i] * (p.values[i][key] - mean) * (p.values[i][key] - mean) / total;
     }
     // Particles all at one value leave only rounding in the variance.
