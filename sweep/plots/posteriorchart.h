@@ -16,22 +16,10 @@
 #include <vector>
 
 #include "sweep/plots/drawing.h"
+#include "sweep/search/abc.h"
 #include "sweep/study/study.h"
 
 namespace plots {
-
-// A key's bins: 20 of equal width over its prior range on its scale, or
-// one a value of an integer key of at most 40 values.
-struct PosteriorBins {
-  std::vector<double> edges;  // bins + 1, in the key's units
-  std::vector<double> prior;  // the prior's share of each bin
-};
-PosteriorBins MakePosteriorBins(const RangeKey& key);
-
-// The bin of a value of the key. It is found on the key's scale, not among
-// the edges computed through exp; a value on an edge (up to rounding far
-// below a 32-bit float's digits) opens the bin above it.
-std::size_t PosteriorBin(const RangeKey& key, const PosteriorBins& bins, double value);
 
 // Draws the chart. REQUIRES: ranges are the study's [search.ranges].
 // Throws PlotError naming the file and line of a field at fault, a key of

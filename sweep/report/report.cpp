@@ -14,12 +14,12 @@
 
 #include "sweep/io/csvtable.h"
 #include "sweep/io/files.h"
-#include "sweep/plots/posteriorchart.h"
 #include "sweep/report/jsfile.h"
 #include "sweep/report/runtables.h"
 #include "sweep/results/runfiles.h"
 #include "sweep/run/records.h"
 #include "sweep/run/status.h"
+#include "sweep/search/abc.h"
 #include "sweep/study/plan.h"
 #include "sweep/study/study.h"
 
@@ -927,7 +927,7 @@ void Builder::PosteriorCharts(const Table& posterior, Section* section) {
   }
   std::string bins = "key,low,high,weight,prior\n";
   for (std::size_t k = 0; k < ranges.size(); ++k) {
-    const plots::PosteriorBins b = plots::MakePosteriorBins(ranges[k]);
+    const PosteriorBins b = MakePosteriorBins(ranges[k]);
     std::vector<double> share(b.prior.size(), 0);
     for (std::size_t i = 0; i < weights.size(); ++i) {
       double v = 0;
@@ -935,7 +935,7 @@ void Builder::PosteriorCharts(const Table& posterior, Section* section) {
         throw ReportError(posterior.Where(i) + ": " + keys[k] + " \"" + posterior.csv.rows[i][columns[k]] +
                           "\" is not a number");
       }
-      share[plots::PosteriorBin(ranges[k], b, v)] += total > 0 ? weights[i] / total : 0;
+      share[PosteriorBin(ranges[k], b, v)] += total > 0 ? weights[i] / total : 0;
     }
     for (std::size_t i = 0; i < share.size(); ++i) {
       bins += CsvLine({keys[k], CsvNumber(b.edges[i]), CsvNumber(b.edges[i + 1]), CsvNumber(share[i]),
