@@ -36,7 +36,7 @@ INTEGERS = frozenset("""
     run point generation cycle traders trading moves cooperations defections offers refusals
     wallflowers payoffs trades partners_max pairs components states runs seeds reached group
     modes runs_present first_generation arisings peak_generation last_generation fixed round
-    replications rank front front_rank particle evaluations games cc cd dc dd wallflower_cycles
+    replications rank objective particle evaluations games cc cd dc dd wallflower_cycles
     isolated id parent1 parent2 elite crossover_from crossover_to origin_time destruction_time
 """.split())
 REALS = frozenset("""
@@ -44,12 +44,12 @@ REALS = frozenset("""
     expected_payoff partners_mean loyalty_mean repeat_rate density largest_component coop_random
     p_cc p_cd p_dc p_dd payoff trade_payoff refusal_payoff wallflower_payoff score_mean score_sd
     seller_gain efficiency min q10 q25 median q75 q90 max share_mean peak_share weight distance
-    tolerance
+    tolerance acceptance
 """.split())
 REAL_PATTERN = re.compile(r"^u_|_(mean|sd|ci_low|ci_high)$")
 TEXTS = frozenset("""
     trader partner history machine role event move partner_move first_move method key index note
-    step mutations ancestor_list moves_vs_AllC moves_vs_AllD moves_vs_TitForTat
+    step mutations ancestor_list moves_vs_AllC moves_vs_AllD moves_vs_TitForTat goal
 """.split())
 # Categoricals, with the values whose order the files document.
 CATEGORIES: dict[str, tuple[str, ...]] = {

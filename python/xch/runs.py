@@ -185,6 +185,18 @@ NETWORK_ALL = ("pairs", "density", "components", "largest_component")
 TRAITS = ("coop_random", "p_cc", "p_cd", "p_dc", "p_dd", "states")
 MARKET = ("games", "cc", "cd", "dc", "dd", "trade_payoff", "refusal_payoff", "wallflower_payoff",
           "wallflower_cycles", "isolated", "score_mean", "score_sd", "seller_gain", "efficiency")
+# The market measures of measures.csv, a run's value each: a field of the
+# market file over its games, over traders x IMax, or over traders.
+SHARES = {"cc_share": "cc", "cd_share": "cd", "dc_share": "dc", "dd_share": "dd"}
+PER_CYCLE = {"trade_payoff": "trade_payoff", "refusal_payoff": "refusal_payoff",
+             "wallflower_payoff": "wallflower_payoff", "wallflower_share": "wallflower_cycles"}
+MARKET_MEASURES = (*SHARES, *PER_CYCLE, "isolated_share", "score_mean", "score_sd",
+                   "seller_gain", "efficiency")
+MARKET_ALL = ("seller_gain", "efficiency")
+CLASSES = _tables.CATEGORIES["class"]
+# The default thresholds of a study's [outcomes] table.
+ISOLATED, COOPERATIVE, DEFECTING, EXPLOITATIVE = 0.5, 0.9, 0.1, 0.5
+DEFAULT_IMAX = 10
 
 
 def _source(name: str, kind: str, market: bool) -> str:
@@ -195,13 +207,21 @@ def _source(name: str, kind: str, market: bool) -> str:
         return "network_metrics"
     if name in TRAITS and kind != "all":
         return "traits"
-    if market and name in MARKET:
+    if market and name.startswith("class:") and name[6:] in CLASSES:
+        if kind != "all":
+            raise ValueError(f"{name} is a class of the whole market, not of {kind}")
+        return "market"
+    if market and name in MARKET_ALL and kind != "all":
+        raise ValueError(f"{name} is a measure of all traders only, not of {kind}")
+    if market and (name in MARKET_MEASURES or name in MARKET):
         return "market"
     if name in NETWORK_ALL:
         raise ValueError(f"{name} is a measure of all traders only, not of {kind}")
     if name in TRAITS:
         raise ValueError(f"{name} is a trait of a kind of trader: name one, e.g. {name}:PureSeller")
-    known = ["coop_rate", *METRICS, *NETWORK, *NETWORK_ALL, *TRAITS, *(MARKET if market else ())]
+    market_names = (*MARKET_MEASURES, *(f"class:{c}" for c in CLASSES),
+                    *(m for m in MARKET if m not in MARKET_MEASURES))
+    known = ["coop_rate", *METRICS, *NETWORK, *NETWORK_ALL, *TRAITS, *(market_names if market else ())]
     raise ValueError(f"no output {name}: an output is one of {', '.join(known)}, "
                      "optionally with :KIND")
 
@@ -216,7 +236,10 @@ class Model:
         self.generation, self.base, self.seed = generation, dict(base), seed
         self._parsed = []
         for output in self.outputs:
-            name, _, kind = output.partition(":")
+            # class:NAME is one name; a kind follows after a further colon.
+            head, _, rest = output.partition(":") if output.startswith("class:") else ("", "", output)
+            name, _, kind = rest.partition(":")
+            name = f"{head}:{name}" if head else name
             kind = kind or "all"
             if kind not in KINDS:
                 raise ValueError(f"{output}: no kind {kind}: a kind is one of {', '.join(KINDS)}")
@@ -236,18 +259,52 @@ class Model:
             generation = int(done.metrics["generation"].max()) if len(done.metrics) else 0
         if not (done.metrics["generation"] == generation).any():
             raise ValueError(f"the run has no generation {generation}")
-        return {output: _value(done, source, name, kind, generation)
+        cycles = int(keys.get("IMax", DEFAULT_IMAX))
+        return {output: _value(done, source, name, kind, generation, cycles)
                 for output, name, kind, source in self._parsed}
 
     def __repr__(self) -> str:
         return f"xch.model({self.outputs!r}, generation={self.generation!r})"
 
 
-def _value(done: Run, source: str, name: str, kind: str, generation: int) -> float:
+def market_class(row: Mapping[str, Any], cycles: int) -> str:
+    """The class of a generation's market from the all row of its market file,
+    by the first rule that holds at the default thresholds, as collect
+    classes it for outcomes.csv."""
+    games = row["games"]
+    if games == 0 or row["wallflower_cycles"] >= ISOLATED * row["traders"] * cycles:
+        return "isolated"
+    cooperation = (row["cc"] + row["cd"]) / games
+    if cooperation >= COOPERATIVE:
+        return "cooperative"
+    if cooperation <= DEFECTING:
+        return "defecting"
+    if (row["cd"] + row["dc"]) / games >= EXPLOITATIVE:
+        return "exploitative"
+    return "mixed"
+
+
+def _market_value(row: Mapping[str, Any], name: str, cycles: int) -> float:
+    """A market measure as measures.csv takes a run's value of it."""
+    if name.startswith("class:"):
+        return 1.0 if market_class(row, cycles) == name[6:] else 0.0
+    if name in SHARES:
+        return float(row[SHARES[name]] / row["games"]) if row["games"] else math.nan
+    if name in PER_CYCLE:
+        return float(row[PER_CYCLE[name]] / (row["traders"] * cycles)) if row["traders"] else math.nan
+    if name == "isolated_share":
+        return float(row["isolated"] / row["traders"]) if row["traders"] else math.nan
+    return math.nan if pd.isna(row[name]) else float(row[name])
+
+
+def _value(done: Run, source: str, name: str, kind: str, generation: int,
+           cycles: int = DEFAULT_IMAX) -> float:
     """One output of a run, NaN where the run has no value (no moves, no trader
     of the kind, an empty field)."""
     table = getattr(done, source)
     rows = table[(table["generation"] == generation) & (table["kind"] == kind)]
+    if source == "market" and (name in MARKET_MEASURES or name.startswith("class:")):
+        return _market_value(rows.iloc[0], name, cycles) if len(rows) else math.nan
     if name == "coop_rate":
         moves = rows["moves"].sum()
         return float(rows["cooperations"].sum() / moves) if len(rows) and moves else math.nan
@@ -275,8 +332,21 @@ def model(outputs: Iterable[str], generation: int | None = None, *,
       largest_component): the field of the network metrics file;
     - a trait of a kind (coop_random, p_cc, p_cd, p_dc, p_dd, states): the mean
       over the kind's traders whose field is not empty;
-    - where xch writes a market file, its columns (games, efficiency, ...).
-    A value the run lacks (no moves, no trader of the kind) is NaN.
+    - a market measure of measures.csv, from the market file: cc_share,
+      cd_share, dc_share, dd_share (the field over games); trade_payoff,
+      refusal_payoff, wallflower_payoff (the field over traders x IMax, what
+      each event paid a trader per trade cycle), wallflower_share
+      (wallflower_cycles over traders x IMax), isolated_share (isolated over
+      traders), score_mean, score_sd; for all only seller_gain, efficiency;
+      other columns of the market file (games, cc, isolated, ...) as they are;
+    - class:NAME (all only; NAME isolated, cooperative, defecting,
+      exploitative or mixed): 1.0 when the generation's market falls into the
+      class by the default thresholds of a study's [outcomes] table, else
+      0.0, so that its mean over runs is outcomes.csv's share.
+    IMax is the run's (params, base, else xch's default 10). A value the run
+    lacks (no moves, no games, no trader of the kind) is NaN. coalescence,
+    which needs a run's whole lineage, is not an output: `xch-sweep collect`
+    computes it for a study.
 
     base: keys of every run, which params override; seed: RandomSeed of every
     run (else xch's default, or base's). An integer key given a real (as

@@ -120,3 +120,40 @@ def test_a_model_gives_the_runs_own_values() -> None:
     assert last["avg_score"] == m.at[(5, "all"), "avg_score"]
     with pytest.raises(ValueError, match="no generation 9"):
         xch.model(["coop_rate"], 9, base=base)({})
+
+
+MARKET_OUTPUTS = ["cc_share", "dd_share:PureBuyer", "trade_payoff", "refusal_payoff:PureSeller",
+                  "wallflower_share", "isolated_share", "score_mean", "score_sd:PureBuyer",
+                  "seller_gain", "efficiency"]
+
+
+@pytest.mark.parametrize("point", [2, 5])
+def test_a_models_market_measures_and_classes_are_collects(example_study: Path, point: int) -> None:
+    # The mean of the model's values over a point's runs is measures.csv's
+    # mean, and of class:NAME outcomes.csv's share.
+    study = xch.Study(example_study)
+    classes = [f"class:{c}" for c in xch.runs.CLASSES]
+    model = xch.model(MARKET_OUTPUTS + classes, base=study.study_file["base"])
+    runs = study.plan[study.plan["point"] == point]
+    values = [model({k: row[k] for k in study.keys} | {"RandomSeed": int(row["RandomSeed"])})
+              for _, row in runs.iterrows()]
+    last = int(study.measures["generation"].max())
+    measures = study.measures[(study.measures["point"] == point) & (study.measures["generation"] == last)]
+    for output in MARKET_OUTPUTS:
+        name, _, kind = output.partition(":")
+        row = measures[(measures["measure"] == name) & (measures["kind"] == (kind or "all"))]
+        assert sum(v[output] for v in values) / len(values) == pytest.approx(row["mean"].iloc[0], rel=1e-12), output
+    outcomes = study.outcomes[(study.outcomes["point"] == point) & (study.outcomes["generation"] == last)]
+    for name in classes:
+        share = outcomes[outcomes["class"] == name[6:]]["share"].iloc[0]
+        assert sum(v[name] for v in values) / len(values) == share, name
+    assert sum(v[c] for v in values for c in classes) == len(values)  # one class a run
+
+
+def test_a_models_market_outputs_say_what_they_are() -> None:
+    with pytest.raises(ValueError, match="efficiency is a measure of all traders only"):
+        xch.model(["efficiency:PureBuyer"])
+    with pytest.raises(ValueError, match="class:mixed is a class of the whole market"):
+        xch.model(["class:mixed:PureSeller"])
+    with pytest.raises(ValueError, match="no output class:calm: .*class:isolated"):
+        xch.model(["class:calm"])

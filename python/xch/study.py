@@ -53,11 +53,15 @@ TABLES: dict[str, tuple[str, str, str]] = {
                 "where and how often each family arose, per run and kind"),
     "sensitivity": ("sensitivity.csv", "xch-sweep analyze {dir}",
                     "one row per key and index, then the noise rows"),
-    "search": ("search.csv", _SEARCH,
-               "every point a search evaluated, its objectives and front rank"),
-    "pareto": ("pareto.csv", _SEARCH + " with method nsga2", "the final front of a search"),
+    "search": ("search.csv", _SEARCH + " with method nsga2",
+               "one row per point an nsga2 search evaluated and objective: its round, "
+               "replications, rank, the objective and its measured mean with its interval"),
+    "pareto": ("pareto.csv", _SEARCH + " with method nsga2",
+               "the final front of an nsga2 search, as search.csv"),
     "posterior": ("posterior.csv", _SEARCH + " with method abc",
-                  "the particles of an abc search, with their weights"),
+                  "the kept particles of an abc search, closest first, with their weights"),
+    "tolerances": ("tolerances.csv", _SEARCH + " with method abc",
+                   "one row per round of an abc search: its evaluations, tolerance and acceptance"),
 }
 
 
@@ -77,7 +81,7 @@ class Study:
     Each table is a property that reads its CSV file once and keeps the
     DataFrame: plan, design, results, summary, strategies, measures, families,
     outcomes, distributions, family_history, origins, sensitivity, search,
-    pareto, posterior. Columns are typed as the files document them: counts
+    pareto, posterior, tolerances. Columns are typed as the files document them: counts
     as integers (nullable Int64 where a column has empty fields), the study's
     keys as the study file types them (integer keys int64, real keys
     float64), kind, class, family, measure and behaviour as ordered
@@ -172,6 +176,7 @@ class Study:
     search = _table("search")
     pareto = _table("pareto")
     posterior = _table("posterior")
+    tolerances = _table("tolerances")
 
     def status(self) -> dict[str, int]:
         """The runs by state, as `xch-sweep status DIR` counts them:

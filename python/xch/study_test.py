@@ -38,6 +38,12 @@ EXAMPLE = {
     "distributions": {**POINT, "generation": "int64", "kind": KINDS, "measure": None, "runs": "int64",
                       **dict.fromkeys(["min", "q10", "q25", "median", "q75", "q90", "max"], "float64"),
                       "modes": "int64"},
+    "family_history": {**POINT, "generation": "int64", "kind": "category[PureBuyer,PureSeller]",
+                       "family": None, "runs": "int64", "share_mean": "float64", "ci_low": "float64",
+                       "ci_high": "float64", "runs_present": "int64"},
+    "origins": {"run": "int64", **POINT, "kind": "category[PureBuyer,PureSeller]", "family": None,
+                "first_generation": "int64", "arisings": "int64", "peak_share": "float64",
+                "peak_generation": "int64", "last_generation": "int64", "fixed": "int64"},
     "sensitivity": {"method": "object", "key": "object", "index": "object", "value": "float64",
                     "ci_low": "float64", "ci_high": "float64", "p_value": "float64",
                     "measure": "category[coop_rate]", "kind": "category[all]",
@@ -160,17 +166,18 @@ HANDMADE = {
                      "arisings": "int64", "peak_share": "float64", "peak_generation": "int64",
                      "last_generation": "int64", "fixed": "int64"}),
 }
+KEYS = {"RefusalPayoff": "float64", "BuyerQuota": "int64"}
+OBJECTIVES = {"point": "int64", "round": "int64", **KEYS, "replications": "int64", "rank": "int64",
+              "objective": "int64", "measure": "category[coop_rate,avg_score]", "kind": "category[all]",
+              "generation": "int64", "goal": "object", "mean": "float64", "ci_low": "float64",
+              "ci_high": "float64"}
 SEARCH = {
-    "search.csv": ("round,RefusalPayoff,BuyerQuota,replications,coop_rate_mean,coop_rate_ci_low,"
-                   "coop_rate_ci_high,rank\n1,-1.25,3,8,0.5,0.4,0.6,1\n2,-0.5,1,16,0.25,,,2\n",
-                   {"round": "int64", "RefusalPayoff": "float64", "BuyerQuota": "int64",
-                    "replications": "int64", "coop_rate_mean": "float64",
-                    "coop_rate_ci_low": "float64", "coop_rate_ci_high": "float64",
-                    "rank": "int64"}),
-    "posterior.csv": ("particle,round,RefusalPayoff,BuyerQuota,weight,distance\n"
-                      "1,3,-1.5,2,0.125,0.25\n2,3,-0,4,0.875,\n",
-                      {"particle": "int64", "round": "int64", "RefusalPayoff": "float64",
-                       "BuyerQuota": "int64", "weight": "float64", "distance": "float64"}),
+    "search": ("nsga2", OBJECTIVES),
+    "pareto": ("nsga2", OBJECTIVES),
+    "posterior": ("abc", {"particle": "int64", "round": "int64", **KEYS, "weight": "float64",
+                          "distance": "float64"}),
+    "tolerances": ("abc", {"round": "int64", "evaluations": "int64", "tolerance": "float64",
+                           "acceptance": "float64"}),
 }
 
 
@@ -196,18 +203,18 @@ def test_the_tables_of_market_and_lineage_studies(tmp_path: Path, file: str) -> 
     assert dtype_names(getattr(study, name)) == want
 
 
-@pytest.mark.parametrize("file", SEARCH)
-def test_the_tables_of_a_search(tmp_path: Path, file: str) -> None:
-    study = _handmade(tmp_path / "study",
-                      '[search]\nmethod = "abc"\n[search.ranges]\n'
-                      "RefusalPayoff = { min = -2, max = 0 }\nBuyerQuota = { min = 1, max = 4 }\n"
-                      "[seeds]\nRandomSeed = { first = 1, count = 8 }\n",
-                      "run,point,RefusalPayoff,BuyerQuota,RandomSeed\n", SEARCH)
+@pytest.mark.parametrize("name", SEARCH)
+def test_the_tables_of_a_search(search_studies: dict[str, Path], name: str) -> None:
+    method, want = SEARCH[name]
+    study = xch.Study(search_studies[method])
     assert study.keys == ["RefusalPayoff", "BuyerQuota"]
-    name = file.removesuffix(".csv")
-    text, want = SEARCH[file]
+    text = (search_studies[method] / xch.study.TABLES[name][0]).read_text()
     assert_matches_csv(getattr(study, name), text)
     assert dtype_names(getattr(study, name)) == want
+    if name == "search":
+        # A row per point and objective; goal the target's text or the direction.
+        assert len(study.search) == 2 * study.search["point"].nunique()
+        assert set(study.search["goal"]) == {"1", "maximize"}
 
 
 def test_a_study_of_one_point_and_an_unknown_key(tmp_path: Path) -> None:

@@ -13,7 +13,7 @@ namespace plots {
 
 namespace {
 
-constexpr int kBins = 20;
+constexpr int kBins = kPriorBins;
 
 struct Particles {
   std::vector<std::vector<double>> values;  // [particle][key]
@@ -43,56 +43,6 @@ Particles ReadParticles(const std::filesystem::path& path, const std::vector<Ran
   return p;
 }
 
-// A key's bins: edges on its scale, and the prior's share of each.
-struct Bins {
-  std::vector<double> edges;   // bins + 1, in the key's units
-  std::vector<double> prior;   // share of the prior in each bin
-};
-
-Bins MakeBins(const RangeKey& key) {
-  Bins bins;
-  const double span = key.max - key.min;
-  if (key.integer && span + 1 <= 2 * kBins) {
-    // One bin a value: each has the prior's share 1 / values.
-    for (double v = key.min; v <= key.max + 0.5; v += 1) bins.edges.push_back(v - 0.5);
-    bins.edges.push_back(key.max + 0.5);
-    bins.prior.assign(bins.edges.size() - 1, 1 / (span + 1));
-    return bins;
-  }
-  const double low = key.log ? std::log(key.min) : key.min, high = key.log ? std::log(key.max) : key.max;
-  for (int b = 0; b <= kBins; ++b) {
-    const double u = low + (high - low) * b / kBins;
-    bins.edges.push_back(key.log ? std::exp(u) : u);
-  }
-  for (int b = 0; b < kBins; ++b) {
-    if (key.integer) {
-      // The whole numbers in [edge b, edge b + 1), the last bin closed.
-      const double from = std::ceil(bins.edges[b]);
-      const double to = b + 1 == kBins ? std::floor(bins.edges[b + 1]) : std::ceil(bins.edges[b + 1]) - 1;
-      bins.prior.push_back(std::max(0.0, to - from + 1) / (span + 1));
-    } else {
-      bins.prior.push_back(1.0 / kBins);
-    }
-  }
-  return bins;
-}
-
-// The bin is found on the key's scale, not among the edges computed through
-// exp; a value on an edge (up to rounding far below a 32-bit float's
-// digits) opens the bin above it.
-std::size_t BinOf(const RangeKey& key, const Bins& bins, double value) {
-  const std::size_t last = bins.prior.size() - 1;
-  double at = 0;
-  if (key.integer && bins.prior.size() == static_cast<std::size_t>(key.max - key.min + 1)) {
-    at = std::round(value - key.min);
-  } else if (key.log) {
-    at = std::floor((std::log(value) - std::log(key.min)) / (std::log(key.max) - std::log(key.min)) * kBins + 1e-9);
-  } else {
-    at = std::floor((value - key.min) / (key.max - key.min) * kBins + 1e-9);
-  }
-  return at <= 0 ? 0 : std::min(last, static_cast<std::size_t>(at));
-}
-
 std::string Figure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g", value);
@@ -115,6 +65,8 @@ std::string WholeTics(const RangeKey& key, char axis) {
 
 }  // namespace
 
+
+
 void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior,
                         const std::vector<RangeKey>& ranges) {
   const Particles p = ReadParticles(posterior, ranges);
@@ -134,13 +86,13 @@ void DrawPosteriorChart(Drawing* drawing, const std::filesystem::path& posterior
   }
   std::vector<std::string> titles;
   for (std::size_t key = 0; key < k; ++key) {
-    const Bins bins = MakeBins(ranges[key]);
+    const PosteriorBins bins = MakePosteriorBins(ranges[key]);
     std::vector<double> share(bins.prior.size(), 0);
     double mean = 0;
     for (std::size_t i = 0; i < n; ++i) mean += p.weights[i] * p.values[i][key] / total;
     double variance = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      share[BinOf(ranges[key], bins, p.values[i][key])] += p.weights[i] / total;
+      share[PosteriorBin(ranges[key], bins, p.values[i][key])] += p.weights[i] / total;
       variance += p.weights[i] * (p.values[i][key] - mean) * (p.values[i][key] - mean) / total;
     }
     // Particles all at one value leave only rounding in the variance.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sweep/plots/drawing.h"
+#include "sweep/search/abc.h"
 #include "sweep/study/study.h"
 
 namespace plots {

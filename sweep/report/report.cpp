@@ -1,6 +1,8 @@
 #include "sweep/report/report.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -17,7 +19,9 @@
 #include "sweep/results/runfiles.h"
 #include "sweep/run/records.h"
 #include "sweep/run/status.h"
+#include "sweep/search/abc.h"
 #include "sweep/study/plan.h"
+#include "sweep/study/study.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +38,9 @@ class ReportError : public std::runtime_error {
 constexpr const char* kKinds[] = {"PureBuyer", "PureSeller", "BuyerSeller", "all"};
 constexpr double kNamedFamilyShare = 0.05;
 constexpr std::size_t kNamedFamilies = 10;
-constexpr std::size_t kFacetPoints = 12;
+// The per-point charts stay readable with this many points; a larger study
+// shows a stated choice of them (Builder::ChoosePoints).
+constexpr std::size_t kShownPoints = 12;
 
 std::string Html(std::string_view text) {
   std::string out;
@@ -104,6 +110,13 @@ bool LoadTable(const fs::path& dir, const std::string& name, Table* table) {
   return true;
 }
 
+// The search chart's column of objective o.
+std::string Objective(int o) {
+  std::string column = "o";
+  column += std::to_string(o);
+  return column;
+}
+
 // One section of the page: its heading, its notes and the charts that
 // report.js draws into it.
 struct Section {
@@ -132,6 +145,8 @@ class Builder {
   void FamiliesSection();
   void NetworkSection();
   void AnalysisSection();
+  void SearchCharts(const Table& search, const Table* pareto, Section* section);
+  void PosteriorCharts(const Table& posterior, Section* section);
 
   void Data(const std::string& name, const std::string& what, const std::string& csv);
   void Chart(const std::string& section, const std::string& name, const std::string& templ,
@@ -139,13 +154,21 @@ class Builder {
   Section& Add(const std::string& id, const std::string& title);
   std::string DefaultKind(const std::set<std::string>& kinds) const;
   std::vector<std::string> KindsInOrder(const std::set<std::string>& kinds) const;
-  std::vector<int> ShownPoints() const;
+  void ChoosePoints();
+  bool Shown(int point) const;
+  // The table's rows of the shown points, as CSV.
+  std::string ShownRows(const Table& table) const;
+  std::vector<int> ShownPoints() const { return _shown; }
 
   fs::path _dir;
   const StudyPlan& _plan;
   const StudyRecords& _records;
   RunFiles _files;
   std::vector<Point> _points;
+  // The points the per-point charts show (all of a small study), in plan
+  // order, and the rule that chose them ("" when all are shown).
+  std::vector<int> _shown;
+  std::string _shownRule;
   std::vector<int> _sample;  // runs embedded with their families
   std::string _sampleRule;
   std::vector<int> _networkSample;  // runs embedded with their networks
@@ -154,7 +177,10 @@ class Builder {
   // whole, whichever of its files one needs).
   std::set<std::string> _versions;
   std::string _runFamilies = std::string(kRunFamiliesHeader);
+  std::string _runOrigins = std::string(kRunOriginsHeader);
   std::vector<int> _familyRuns;
+  int _lineageRuns = 0;  // of _familyRuns
+  bool _hasCoalescence = false;  // measures.csv has a coalescence value
   std::set<std::string> _runKinds;
   std::map<int, RunNetwork> _networks;  // a run without trades maps to an empty network
   std::string _banner;        // HTML
@@ -175,7 +201,7 @@ void Builder::Chart(const std::string& section, const std::string& name, const s
                     std::map<std::string, std::string> values) {
   values.emplace("LABELS", [&] {
     std::vector<std::string> labels;
-    for (const Point& p : _points) labels.push_back(p.label);
+    for (int p : _shown) labels.push_back(_points[static_cast<std::size_t>(p - 1)].label);
     return JsonArray(labels);
   }());
   const std::string spec = Fill(Template("specs/" + templ + ".vl.json"), values);
@@ -205,12 +231,53 @@ std::string Builder::DefaultKind(const std::set<std::string>& kinds) const {
   return kinds.empty() ? "all" : KindsInOrder(kinds).front();
 }
 
-std::vector<int> Builder::ShownPoints() const {
-  std::vector<int> shown;
-  for (const Point& p : _points) {
-    if (shown.size() < kFacetPoints) shown.push_back(p.number);
+void Builder::ChoosePoints() {
+  auto take = [&](int point) {
+    if (_shown.size() < kShownPoints &&
+        std::find(_shown.begin(), _shown.end(), point) == _shown.end()) {
+      _shown.push_back(point);
+    }
+  };
+  Table front, posterior;
+  if (LoadTable(_dir, "pareto.csv", &front)) {
+    // An nsga2 search: its final front is what it found.
+    const std::size_t point = front.Column("point");
+    for (std::size_t i = 0; i < front.csv.rows.size(); ++i) take(front.PointAt(i, point, _points.size()));
+    _shownRule = "the points of the search's final front (pareto.csv)";
+  } else if (LoadTable(_dir, "posterior.csv", &posterior)) {
+    // An abc search: the points of the particles closest to the targets
+    // (the file lists them closest first), found by their keys' values.
+    std::map<std::vector<std::string>, int> byValues;
+    for (const Point& p : _points) byValues.emplace(p.values, p.number);
+    std::vector<std::size_t> columns;
+    for (const std::string& key : _plan.gridKeys) columns.push_back(posterior.Column(key));
+    for (const auto& row : posterior.csv.rows) {
+      std::vector<std::string> values;
+      for (std::size_t c : columns) values.push_back(row[c]);
+      const auto found = byValues.find(values);
+      if (found != byValues.end()) take(found->second);
+    }
+    _shownRule = "the points of the particles closest to the targets (posterior.csv)";
   }
-  return shown;
+  if (_shown.empty()) {
+    for (const Point& p : _points) take(p.number);
+    _shownRule = "the first points of the plan";
+  }
+  if (_shown.size() == _points.size()) _shownRule.clear();
+  std::sort(_shown.begin(), _shown.end());
+}
+
+bool Builder::Shown(int point) const {
+  return std::binary_search(_shown.begin(), _shown.end(), point);
+}
+
+std::string Builder::ShownRows(const Table& table) const {
+  const std::size_t point = table.Column("point");
+  std::string csv = CsvLine(table.csv.header);
+  for (std::size_t i = 0; i < table.csv.rows.size(); ++i) {
+    if (Shown(table.PointAt(i, point, _points.size()))) csv += CsvLine(table.csv.rows[i]);
+  }
+  return csv;
 }
 
 void Builder::MakePoints() {
@@ -235,9 +302,11 @@ void Builder::MakePoints() {
   }
   Data("points", "The study's points: number, label and grid values (plan.csv).", csv);
 
+  ChoosePoints();
   std::vector<std::vector<int>> completed;
   for (const Point& p : _points) {
     completed.emplace_back();
+    if (!Shown(p.number)) continue;
     for (int run : p.runs) {
       bool failed = false;
       if (_records.IsDone(run, &failed) && !failed) completed.back().push_back(run);
@@ -259,19 +328,33 @@ void Builder::ReadRuns() {
       _versions.insert(version);
     }
     if (families.count(run) > 0 && _files.Has(run, "traits.csv")) {
-      CsvTable traits;
+      CsvTable traits, lineage;
       if (std::string error = _files.ReadTable(run, "traits.csv", &traits); !error.empty()) {
         throw ReportError(error);
       }
-      const std::size_t before = _runFamilies.size();
-      if (std::string error = AppendRunFamilies(run, traits, _files.Where(run, "traits.csv"),
-                                                kNamedFamilyShare, &_runFamilies);
+      // A sampled design's runs, and older studies', have no lineage: their
+      // families are stacked without nesting.
+      const bool hasLineage = _files.Has(run, "lineage.csv");
+      if (hasLineage) {
+        if (std::string error = _files.ReadTable(run, "lineage.csv", &lineage); !error.empty()) {
+          throw ReportError(error);
+        }
+      }
+      RunHistory history;
+      if (std::string error = ReadRunHistory(traits, _files.Where(run, "traits.csv"),
+                                             hasLineage ? &lineage : nullptr,
+                                             _files.Where(run, "lineage.csv"), &history);
           !error.empty()) {
         throw ReportError(error);
       }
+      const std::size_t before = _runFamilies.size();
+      AppendRunMuller(run, history, kNamedFamilyShare, &_runFamilies);
+      AppendRunOrigins(run, history, kNamedFamilyShare, &_runOrigins);
       if (_runFamilies.size() > before) _familyRuns.push_back(run);
-      const std::size_t kind = traits.Column("kind");
-      for (const auto& row : traits.rows) _runKinds.insert(row[kind]);
+      if (hasLineage) ++_lineageRuns;
+      for (std::size_t k = 0; k < history.kinds.size(); ++k) {
+        if (!history.kinds[k].counts.empty()) _runKinds.insert(kKinds[k]);
+      }
     }
     if (networks.count(run) > 0 && _plan.recording.Has("trades")) {
       RunNetwork& network = _networks[run];
@@ -387,7 +470,7 @@ void Builder::MeasuresSection() {
                         high = summary.Column(m + "_ci_high");
       for (std::size_t i = 0; i < summary.csv.rows.size(); ++i) {
         const std::vector<std::string>& r = summary.csv.rows[i];
-        summary.PointAt(i, point, _points.size());
+        if (!Shown(summary.PointAt(i, point, _points.size()))) continue;
         add(m, r[kind]);
         csv += CsvLine({r[point], r[generation], r[kind], m, r[runs], r[mean], r[low], r[high]});
       }
@@ -400,8 +483,9 @@ void Builder::MeasuresSection() {
                       low = measures.Column("ci_low"), high = measures.Column("ci_high");
     for (std::size_t i = 0; i < measures.csv.rows.size(); ++i) {
       const std::vector<std::string>& r = measures.csv.rows[i];
-      measures.PointAt(i, point, _points.size());
+      if (!Shown(measures.PointAt(i, point, _points.size()))) continue;
       add(r[measure], r[kind]);
+      if (r[measure] == "coalescence" && !r[mean].empty()) _hasCoalescence = true;
       csv += CsvLine({r[point], r[generation], r[kind], r[measure], r[runs], r[mean], r[low], r[high]});
     }
   }
@@ -410,6 +494,12 @@ void Builder::MeasuresSection() {
        "and its 95 % interval (summary.csv, measures.csv).",
        csv);
   Section& section = Add("measures", "Measures over the generations");
+  if (!_shownRule.empty()) {
+    section.notes.push_back("<p class=\"warn\">This study has " + std::to_string(_points.size()) +
+                            " points; this chart and those of every point below show " +
+                            std::to_string(_shown.size()) + " of them: " + Html(_shownRule) +
+                            ". The tables in the study directory hold them all.</p>");
+  }
   section.notes.push_back(
       "<p>One chart per measure: a line per point with the 95 % interval of its mean as a band "
       "(Student's t over the point's runs), the values on hover. Click a point in a chart's key to "
@@ -432,6 +522,8 @@ void Builder::MeasuresSection() {
       {"states", "states of the minimal machines (mean)"},
   };
   for (const std::string& m : order) {
+    // One value a run, of its last generation: drawn with the lineage.
+    if (m == "coalescence") continue;
     const auto title = kTitles.find(m);
     const std::vector<std::string> k = KindsInOrder(kinds[m]);
     Chart("measures", "measure_" + m, "measure",
@@ -450,21 +542,12 @@ void Builder::OutcomesSection() {
   if (!hasOutcomes) _absent.push_back("outcomes.csv");
   if (!hasDistributions) _absent.push_back("distributions.csv");
   if (!hasOutcomes && !hasDistributions) return;
-  Section& section = Add("outcomes", "Outcomes: which kind of market the runs become");
+  Add("outcomes", "Outcomes: which kind of market the runs become");
   const std::vector<int> shown = ShownPoints();
-  if (shown.size() < _points.size()) {
-    section.notes.push_back("<p>The charts of classes show the first " +
-                            std::to_string(shown.size()) + " of the " +
-                            std::to_string(_points.size()) + " points.</p>");
-  }
   if (hasOutcomes) {
     for (const char* c : {"point", "generation", "class", "share"}) outcomes.Column(c);
     Data("outcomes", "The classes' shares of each point's runs per generation (outcomes.csv).",
-         [&] {
-           std::string text;
-           ReadWholeFile(outcomes.path, &text);
-           return text;
-         }());
+         ShownRows(outcomes));
     Chart("outcomes", "outcomes", "outcomes", {{"SHOWNPOINTS", JsonNumbers(shown)}});
   }
   if (hasDistributions) {
@@ -473,8 +556,10 @@ void Builder::OutcomesSection() {
     long long last = 0;
     std::vector<std::string> measures;
     std::set<std::string> kinds;
+    const std::size_t point = distributions.Column("point");
     for (std::size_t i = 0; i < distributions.csv.rows.size(); ++i) {
       const std::vector<std::string>& r = distributions.csv.rows[i];
+      if (!Shown(distributions.PointAt(i, point, _points.size()))) continue;
       long long g = 0;
       if (!ParseNumber(r[generation], &g)) {
         throw ReportError(distributions.Where(i) + ": generation \"" + r[generation] +
@@ -487,10 +572,9 @@ void Builder::OutcomesSection() {
       kinds.insert(r[kind]);
     }
     if (!measures.empty()) {
-      std::string text;
-      ReadWholeFile(distributions.path, &text);
       Data("distributions",
-           "Quantiles and modes of the per-run values per point (distributions.csv).", text);
+           "Quantiles and modes of the per-run values per point (distributions.csv).",
+           ShownRows(distributions));
       const bool coop = std::find(measures.begin(), measures.end(), "coop_rate") != measures.end();
       Chart("outcomes", "distribution", "distribution",
             {{"GENERATION", std::to_string(last)},
@@ -508,7 +592,7 @@ void Builder::FamiliesSection() {
   const bool hasHistory = LoadTable(_dir, "family-history.csv", &history);
   if (!hasHistory) _absent.push_back("family-history.csv");
   const std::vector<int>& runs = _familyRuns;
-  if (!hasFamilies && !hasHistory && runs.empty()) return;
+  if (!hasFamilies && !hasHistory && runs.empty() && !_hasCoalescence) return;
   Section& section = Add("families", "Behaviour families and lineage");
   section.notes.push_back(
       "<p>A trader's family is its first move and its four memory-one responses, each rounded to "
@@ -541,6 +625,7 @@ void Builder::FamiliesSection() {
     for (std::size_t i = 0; i < families.csv.rows.size(); ++i) {
       const auto& r = families.csv.rows[i];
       const int p = families.PointAt(i, point, _points.size());
+      if (!Shown(p)) continue;
       const bool named = rank[r[kind]].count(r[family]) > 0;
       long long n = 0;
       double s = 0;
@@ -573,10 +658,8 @@ void Builder::FamiliesSection() {
     std::set<std::string> kinds;
     const std::size_t kind = history.Column("kind");
     for (const auto& r : history.csv.rows) kinds.insert(r[kind]);
-    std::string text;
-    ReadWholeFile(history.path, &text);
     Data("familyhistory", "Family shares over the generations per point (family-history.csv).",
-         text);
+         ShownRows(history));
     Chart("families", "familyhistory", "familyhistory",
           {{"SHOWNPOINTS", JsonNumbers(ShownPoints())},
            {"KIND", JsonString(KindsInOrder(kinds).empty() ? "PureBuyer" : KindsInOrder(kinds).front())},
@@ -584,8 +667,18 @@ void Builder::FamiliesSection() {
   }
   if (!runs.empty()) {
     Data("runfamilies",
-         "The families of each embedded run over its generations (the runs' traits.csv).",
+         "A Muller plot of each embedded run: each family's share of its kind over the "
+         "generations, its band inside the family it first arose from (the runs' traits.csv and "
+         "lineage.csv).",
          _runFamilies);
+    std::string origins;
+    if (_lineageRuns > 0) {
+      Data("origins",
+           "Where and how often each family of at least 5 % arose in each embedded run, as "
+           "origins.csv holds it.",
+           _runOrigins);
+      origins = ",\n    " + std::string(Template("specs/origins.vl.json"));
+    }
     std::vector<std::string> labels;
     for (int run : runs) {
       const PlannedRun& planned = _plan.runs[static_cast<std::size_t>(run - 1)];
@@ -593,17 +686,39 @@ void Builder::FamiliesSection() {
                        _points[static_cast<std::size_t>(planned.point - 1)].label +
                        ", RandomSeed " + planned.seed);
     }
-    const std::set<std::string>& kinds = _runKinds;
+    const std::vector<std::string> kinds = KindsInOrder(_runKinds);
     Chart("families", "runfamilies", "runfamilies",
           {{"RUN", std::to_string(runs.front())},
            {"RUNS", JsonNumbers(runs)},
            {"RUNLABELS", JsonArray(labels)},
-           {"KIND", JsonString(KindsInOrder(kinds).front())},
-           {"KINDS", JsonArray(KindsInOrder(kinds))}});
+           {"KIND", JsonString(kinds.front())},
+           {"KINDS", JsonArray(kinds)},
+           {"SUBTITLE", JsonString(_lineageRuns > 0
+                                       ? "each family's share of the kind, drawn inside the family it first "
+                                         "arose from (its first child's first parent); families that never "
+                                         "reach 5 % as other"
+                                       : "each family's share of the kind, stacked in the order the families "
+                                         "first appear; families that never reach 5 % as other")},
+           {"ORIGINS", origins}});
+    const std::size_t without = runs.size() - static_cast<std::size_t>(_lineageRuns);
+    std::string nesting;
+    if (_lineageRuns == 0) {
+      nesting = "These runs have no lineage (<code>lineage.csv</code>: grid studies record it unless "
+                "<code>[record]</code> says <code>lineage = false</code>), so their families are "
+                "stacked in the order they first appear, not nested by origin. ";
+    } else if (without > 0) {
+      nesting = Counted(static_cast<long long>(without), "embedded run") +
+                " without a lineage " + (without == 1 ? "has its" : "have their") +
+                " families stacked, not nested. ";
+    }
     section.notes.push_back(
-        "<p>The families of one run are stacked in the order they first appear. " +
-        std::string(hasHistory ? "" : "Nesting each family inside the one it arose from needs the runs' lineage, which this study does not record. ") +
-        "Runs embedded: " + Html(_sampleRule) + ".</p>");
+        "<p>The Muller plot of a run draws each family inside the band of the family it first arose "
+        "from, so that a family spreading from one arising widens inside its parent; below it, "
+        "where each family arose. " + nesting + "Runs embedded: " + Html(_sampleRule) + ".</p>");
+  }
+  if (_hasCoalescence) {
+    Chart("families", "coalescence", "coalescence",
+          {{"KINDS", JsonArray({"PureBuyer", "PureSeller", "BuyerSeller"})}});
   }
 }
 
@@ -699,46 +814,148 @@ void Builder::AnalysisSection() {
          text(sensitivity));
     Chart("analysis", "sensitivity", "sensitivity", {{"WHAT", JsonString(what)}});
   }
-  if (hasSearch) {
-    std::vector<std::string> means;
-    std::string rank;
-    for (const std::string& column : search.csv.header) {
-      if (column.ends_with("_mean")) means.push_back(column);
-      if (rank.empty() && column.find("rank") != std::string::npos) rank = column;
+  if (hasSearch) SearchCharts(search, hasPareto ? &pareto : nullptr, &section);
+  if (hasPosterior) PosteriorCharts(posterior, &section);
+  Table tolerances;
+  if (LoadTable(_dir, "tolerances.csv", &tolerances) && !tolerances.csv.rows.empty()) {
+    for (const char* c : {"round", "evaluations", "tolerance", "acceptance"}) tolerances.Column(c);
+    Data("tolerances", "The abc search's tolerance and acceptance rate per round (tolerances.csv).",
+         text(tolerances));
+    Chart("analysis", "tolerances", "tolerances", {});
+  }
+}
+
+// search.csv holds a row per point and objective; the chart reads a row per
+// point, each objective's mean and interval as columns o<i>, o<i>_low and
+// o<i>_high, and front 1 for the points of pareto.csv.
+void Builder::SearchCharts(const Table& search, const Table* pareto, Section* section) {
+  const std::size_t point = search.Column("point"), round = search.Column("round"),
+                    replications = search.Column("replications"), rank = search.Column("rank"),
+                    objective = search.Column("objective"), measure = search.Column("measure"),
+                    kind = search.Column("kind"), generation = search.Column("generation"),
+                    goal = search.Column("goal"), mean = search.Column("mean"),
+                    low = search.Column("ci_low"), high = search.Column("ci_high");
+  std::set<int> front;
+  if (pareto != nullptr) {
+    const std::size_t p = pareto->Column("point");
+    for (std::size_t i = 0; i < pareto->csv.rows.size(); ++i) front.insert(pareto->PointAt(i, p, _points.size()));
+  }
+  std::map<int, std::string> titles;  // objective -> axis title
+  std::map<int, std::vector<std::string>> rows;  // point -> round, replications, rank, then o<i>...
+  std::map<int, std::map<int, std::array<std::string, 3>>> values;  // point -> objective -> mean, low, high
+  for (std::size_t i = 0; i < search.csv.rows.size(); ++i) {
+    const auto& r = search.csv.rows[i];
+    const int p = search.PointAt(i, point, _points.size());
+    int o = 0;
+    if (!ParseNumber(r[objective], &o) || o < 1) {
+      throw ReportError(search.Where(i) + ": objective \"" + r[objective] + "\" is not a whole number from 1");
     }
-    if (means.size() >= 2 && !rank.empty()) {
-      Data("search", "Every point the search evaluated (search.csv).", text(search));
-      Chart("analysis", "search", "search",
-            {{"X", JsonString(means[0])}, {"Y", JsonString(means[1])}, {"RANK", JsonString(rank)}});
-    } else {
-      section.notes.push_back(
-          "<p>search.csv has fewer than two objectives' means or no rank: nothing to draw.</p>");
+    const std::string g = r[goal] == "minimize" || r[goal] == "maximize" ? r[goal] : "target " + r[goal];
+    titles.emplace(o, r[measure] + " (" + r[kind] + ", generation " + r[generation] + "): " + g);
+    rows.emplace(p, std::vector<std::string>{r[round], r[replications], r[rank]});
+    values[p][o] = {r[mean], r[low], r[high]};
+  }
+  if (titles.size() < 2) {
+    section->notes.push_back("<p>search.csv has fewer than two objectives: nothing to draw.</p>");
+    return;
+  }
+  std::vector<std::string> header = {"point", "label", "round", "replications", "rank", "front"};
+  for (const auto& [o, title] : titles) {
+    for (const char* suffix : {"", "_low", "_high"}) header.push_back(Objective(o) + suffix);
+  }
+  std::string csv = CsvLine(header);
+  for (const auto& [p, fields] : rows) {
+    std::vector<std::string> line = {std::to_string(p), _points[static_cast<std::size_t>(p - 1)].label};
+    line.insert(line.end(), fields.begin(), fields.end());
+    line.push_back(front.count(p) > 0 ? "1" : "0");
+    for (const auto& [o, title] : titles) {
+      const auto found = values[p].find(o);
+      for (std::size_t v = 0; v < 3; ++v) line.push_back(found == values[p].end() ? "" : found->second[v]);
+    }
+    csv += CsvLine(line);
+  }
+  Data("search",
+       "Every point the search evaluated, a row each: its round, replications, rank and each "
+       "objective's measured mean with its 95 % interval (search.csv), front 1 for the final "
+       "front (pareto.csv).",
+       csv);
+  for (auto x = titles.begin(); x != titles.end(); ++x) {
+    for (auto y = std::next(x); y != titles.end(); ++y) {
+      const std::string name = "search_" + std::to_string(x->first) + "_" + std::to_string(y->first);
+      Chart("analysis", name, "search",
+            {{"X", JsonString(Objective(x->first))},
+             {"Y", JsonString(Objective(y->first))},
+             {"XTITLE", JsonString(x->second)},
+             {"YTITLE", JsonString(y->second)}});
     }
   }
-  if (hasPareto) {
-    std::ostringstream table;
-    table << "<details><summary>the final front (pareto.csv, " << pareto.csv.rows.size()
-          << " points)</summary><table class=\"rows\"><tr>";
-    for (const std::string& column : pareto.csv.header) table << "<th>" << Html(column) << "</th>";
-    table << "</tr>";
-    for (std::size_t i = 0; i < pareto.csv.rows.size() && i < 200; ++i) {
-      table << "<tr>";
-      for (const std::string& field : pareto.csv.rows[i]) table << "<td>" << Html(field) << "</td>";
-      table << "</tr>";
-    }
-    table << "</table></details>";
-    section.notes.push_back(table.str());
+  section->notes.push_back("<p>The search evaluated " + Counted(static_cast<long long>(rows.size()), "point") +
+                           "; its final front holds " + std::to_string(front.size()) +
+                           ". The objectives' means are the measured ones, not their minimised form.</p>");
+}
+
+// The weighted histogram of each key against its prior, and each pair of
+// keys, from posterior.csv and the study's [search.ranges].
+void Builder::PosteriorCharts(const Table& posterior, Section* section) {
+  Study study;
+  std::string text;
+  if (std::string error = ReadStudy(_dir / "study.toml", &study, &text); !error.empty()) {
+    throw ReportError(error);
   }
-  if (hasPosterior) {
-    std::vector<std::string> keys;
-    for (const std::string& key : _plan.gridKeys) {
-      if (posterior.csv.Column(key) != std::string::npos) keys.push_back(key);
+  const std::vector<RangeKey>& ranges = study.search.ranges;
+  const std::size_t weight = posterior.Column("weight");
+  std::vector<std::size_t> columns;
+  std::vector<std::string> keys;
+  for (const RangeKey& key : ranges) {
+    columns.push_back(posterior.Column(key.name));
+    keys.push_back(key.name);
+  }
+  if (posterior.csv.rows.empty() || keys.empty()) {
+    section->notes.push_back("<p>posterior.csv holds no particles yet.</p>");
+    return;
+  }
+  std::vector<double> weights;
+  double total = 0;
+  for (std::size_t i = 0; i < posterior.csv.rows.size(); ++i) {
+    double w = 0;
+    if (!ParseNumber(posterior.csv.rows[i][weight], &w) || !(w >= 0)) {
+      throw ReportError(posterior.Where(i) + ": weight \"" + posterior.csv.rows[i][weight] +
+                        "\" is not a number >= 0");
     }
-    posterior.Column("round");
-    posterior.Column("weight");
-    if (!keys.empty()) {
-      Data("posterior", "The search's particles and weights (posterior.csv).", text(posterior));
-      Chart("analysis", "posterior", "posterior", {{"KEYS", JsonArray(keys)}});
+    weights.push_back(w);
+    total += w;
+  }
+  std::string bins = "key,low,high,weight,prior\n";
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    const PosteriorBins b = MakePosteriorBins(ranges[k]);
+    std::vector<double> share(b.prior.size(), 0);
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      double v = 0;
+      if (!ParseNumber(posterior.csv.rows[i][columns[k]], &v)) {
+        throw ReportError(posterior.Where(i) + ": " + keys[k] + " \"" + posterior.csv.rows[i][columns[k]] +
+                          "\" is not a number");
+      }
+      share[PosteriorBin(ranges[k], b, v)] += total > 0 ? weights[i] / total : 0;
+    }
+    for (std::size_t i = 0; i < share.size(); ++i) {
+      bins += CsvLine({keys[k], CsvNumber(b.edges[i]), CsvNumber(b.edges[i + 1]), CsvNumber(share[i]),
+                       CsvNumber(b.prior[i])});
+    }
+  }
+  Data("posteriorbins",
+       "Each key's posterior: the particles' share of the weight in each bin of its prior range "
+       "(posterior.csv), and the prior's share of the bin.",
+       bins);
+  Chart("analysis", "posterior", "posterior", {{"KEYS", JsonArray(keys)}});
+  std::string particles;
+  ReadWholeFile(posterior.path, &particles);
+  Data("posterior", "The search's kept particles, closest first, with their weights (posterior.csv).",
+       particles);
+  for (std::size_t a = 0; a < keys.size(); ++a) {
+    for (std::size_t b = a + 1; b < keys.size(); ++b) {
+      Chart("analysis", "posterior_" + keys[a] + "_" + keys[b], "particles",
+            {{"X", JsonString(keys[a])}, {"Y", JsonString(keys[b])}, {"XSCALE", JsonString(ranges[a].log ? "log" : "linear")},
+             {"YSCALE", JsonString(ranges[b].log ? "log" : "linear")}});
     }
   }
 }

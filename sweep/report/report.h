@@ -19,10 +19,14 @@
 // keys, points, seeds, runs by state, the xch version), every measure over
 // the generations (summary.csv, measures.csv), the outcomes (outcomes.csv,
 // distributions.csv), families and lineage (families.csv,
-// family-history.csv, the runs' traits.csv), the trade network of a chosen
+// family-history.csv, coalescence of measures.csv, and a Muller plot and the
+// origins of chosen runs from their traits.csv and lineage.csv), the trade network of a chosen
 // run played over its generations (the runs' trades.csv), and sensitivity
-// indices or search results (sensitivity.csv, search.csv, pareto.csv,
-// posterior.csv).
+// indices or search results (sensitivity.csv; search.csv and pareto.csv of
+// nsga2; posterior.csv, tolerances.csv and [search.ranges] of abc). A study
+// of more than 12 points (a search, a sampled design) shows a stated choice
+// of them in its per-point charts: a search's final front or the points of
+// its closest particles, else the first of the plan.
 #pragma once
 
 #include <filesystem>
@@ -31,10 +35,10 @@
 
 namespace report {
 
-// At most this many runs are embedded with their families, and this many
-// with their trade networks (a network is some 140 kB a run of the example
-// study); a larger study embeds a stated sample (SampleRuns).
-inline constexpr std::size_t kFamilyRuns = 100;
+// At most this many runs are embedded with their Muller plots (some 50 kB
+// a run of the example study), and this many with their trade networks
+// (some 140 kB); a larger study embeds a stated sample (SampleRuns).
+inline constexpr std::size_t kFamilyRuns = 12;
 inline constexpr std::size_t kNetworkRuns = 12;
 
 // The runs whose own data a report embeds, at most limit of them, from the

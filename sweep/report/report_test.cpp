@@ -7,6 +7,7 @@
 #include "sweep/report/jsfile.h"
 #include "sweep/report/report.h"
 #include "sweep/report/runtables.h"
+#include "sweep/results/lineages.h"
 
 namespace report {
 namespace {
@@ -94,28 +95,85 @@ TEST(RunTables, LedgersAtFaultAreNamedWithTheirLine) {
   EXPECT_EQ(ReadNetwork("generation,trader\n", "t.csv", &network), "t.csv: no column role");
 }
 
-TEST(RunTables, RunFamiliesFoldTheSmallOnesAndStackInOrderOfAppearance) {
-  // 20 buyers: d0000 in generation 1 only; c1010 from generation 2; one
-  // trader of c0000 (5 %) stays named, one of c1111 in 40 (2.5 %) folds.
-  std::string text = "generation,trader,kind,family\n";
-  auto add = [&](int g, const std::string& family, int count) {
-    for (int i = 0; i < count; ++i) text += std::to_string(g) + ",PureBuyer " + std::to_string(i) + ",PureBuyer," + family + "\n";
-  };
-  add(1, "d0000", 19);
-  add(1, "c0000", 1);
-  add(2, "c1010", 38);
-  add(2, "c1111", 1);
-  add(2, "c0000", 1);
-  CsvTable traits;
-  ASSERT_EQ(ParseCsv(text, "traits.csv", &traits), "");
+TEST(RunTables, MullerBandsNestEachFamilyInItsOriginAndFoldTheSmallOnes) {
+  // 4 buyers, all d0000 in generation 1; in generation 2 c1010 arises from
+  // d0000 (a child of two d0000 traders); in generation 3 it holds 2.
+  const std::string traits =
+      "generation,trader,kind,family\n"
+      "1,PureBuyer 1,PureBuyer,d0000\n1,PureBuyer 2,PureBuyer,d0000\n"
+      "1,PureBuyer 3,PureBuyer,d0000\n1,PureBuyer 4,PureBuyer,d0000\n"
+      "2,PureBuyer 1,PureBuyer,d0000\n2,PureBuyer 2,PureBuyer,c1010\n"
+      "2,PureBuyer 3,PureBuyer,d0000\n2,PureBuyer 4,PureBuyer,d0000\n"
+      "3,PureBuyer 1,PureBuyer,d0000\n3,PureBuyer 2,PureBuyer,c1010\n"
+      "3,PureBuyer 3,PureBuyer,c1010\n3,PureBuyer 4,PureBuyer,d0000\n";
+  const std::string lineage =
+      "generation,trader,kind,id,parent1,parent2,elite,crossover_from,crossover_to,mutations\n"
+      "1,PureBuyer 1,PureBuyer,1,,,0,,,\n1,PureBuyer 2,PureBuyer,2,,,0,,,\n"
+      "1,PureBuyer 3,PureBuyer,3,,,0,,,\n1,PureBuyer 4,PureBuyer,4,,,0,,,\n"
+      "2,PureBuyer 1,PureBuyer,1,,,1,,,\n2,PureBuyer 2,PureBuyer,5,2,3,0,1,5,\n"
+      "2,PureBuyer 3,PureBuyer,6,3,4,0,1,5,\n2,PureBuyer 4,PureBuyer,7,4,1,0,1,5,\n"
+      "3,PureBuyer 1,PureBuyer,1,,,1,,,\n3,PureBuyer 2,PureBuyer,8,5,5,0,1,5,\n"
+      "3,PureBuyer 3,PureBuyer,9,5,6,0,1,5,\n3,PureBuyer 4,PureBuyer,10,6,7,0,1,5,\n";
+  CsvTable t, l;
+  ASSERT_EQ(ParseCsv(traits, "traits.csv", &t), "");
+  ASSERT_EQ(ParseCsv(lineage, "lineage.csv", &l), "");
+  RunHistory history;
+  ASSERT_EQ(ReadRunHistory(t, "traits.csv", &l, "lineage.csv", &history), "");
   std::string csv;
-  ASSERT_EQ(AppendRunFamilies(3, traits, "traits.csv", 0.05, &csv), "");
+  AppendRunMuller(7, history, 0.05, &csv);
+  // d0000 halves around c1010's band; c1010 opens as a wedge in
+  // generation 1, where it is absent.
   EXPECT_EQ(csv,
-            "3,1,PureBuyer,c0000,1,1\n"
-            "3,1,PureBuyer,d0000,19,2\n"
-            "3,2,PureBuyer,c0000,1,1\n"
-            "3,2,PureBuyer,c1010,38,3\n"
-            "3,2,PureBuyer,other,1,4\n");
+            "7,1,PureBuyer,c1010,d0000,0,0,0.5,0.5,0.5,0.5,2\n"
+            "7,1,PureBuyer,d0000,generation 1,4,1,0,0.5,0.5,1,1\n"
+            "7,2,PureBuyer,c1010,d0000,1,0.25,0.375,0.5,0.5,0.625,2\n"
+            "7,2,PureBuyer,d0000,generation 1,3,0.75,0,0.375,0.625,1,1\n"
+            "7,3,PureBuyer,c1010,d0000,2,0.5,0.25,0.5,0.5,0.75,2\n"
+            "7,3,PureBuyer,d0000,generation 1,2,0.5,0,0.25,0.75,1,1\n");
+  std::string origins;
+  AppendRunOrigins(7, history, 0.05, &origins);
+  EXPECT_EQ(origins,
+            "7,PureBuyer,d0000,1,1,1,1,3,1\n"
+            "7,PureBuyer,c1010,2,1,0.5,3,3,0\n");
+  // Without a lineage every family is a root, stacked by first appearance.
+  RunHistory flat;
+  ASSERT_EQ(ReadRunHistory(t, "traits.csv", nullptr, "", &flat), "");
+  csv.clear();
+  AppendRunMuller(7, flat, 0.05, &csv);
+  EXPECT_NE(csv.find("7,2,PureBuyer,c1010,unknown,1,0.25,0.75,0.875,0.875,1,2\n"), std::string::npos) << csv;
+  origins.clear();
+  AppendRunOrigins(7, flat, 0.05, &origins);
+  EXPECT_EQ(origins, "");
+}
+
+TEST(RunTables, MullerFoldsRareFamiliesIntoOtherAndNestsTheirChildrenInTheNearestNamedAncestor) {
+  // 40 buyers: d0000 39 and c0000 1 (2.5 %: folded) in generation 1; in
+  // generation 2 c1111 (a child of c0000 and d0000, first parent c0000)
+  // holds 4; it nests in nothing named above c0000, so it is a root.
+  std::string traits = "generation,trader,kind,family\n";
+  std::string lineage =
+      "generation,trader,kind,id,parent1,parent2,elite,crossover_from,crossover_to,mutations\n";
+  int id = 0;
+  for (int i = 1; i <= 40; ++i) {
+    traits += "1,PureBuyer " + std::to_string(i) + ",PureBuyer," + (i == 1 ? "c0000" : "d0000") + "\n";
+    lineage += "1,PureBuyer " + std::to_string(i) + ",PureBuyer," + std::to_string(++id) + ",,,0,,,\n";
+  }
+  for (int i = 1; i <= 40; ++i) {
+    traits += "2,PureBuyer " + std::to_string(i) + ",PureBuyer," + (i <= 4 ? "c1111" : "d0000") + "\n";
+    lineage += "2,PureBuyer " + std::to_string(i) + ",PureBuyer," + std::to_string(++id) + "," +
+               (i <= 4 ? "1,2" : "2,3") + ",0,1,5,\n";
+  }
+  CsvTable t, l;
+  ASSERT_EQ(ParseCsv(traits, "traits.csv", &t), "");
+  ASSERT_EQ(ParseCsv(lineage, "lineage.csv", &l), "");
+  RunHistory history;
+  ASSERT_EQ(ReadRunHistory(t, "traits.csv", &l, "lineage.csv", &history), "");
+  std::string csv;
+  AppendRunMuller(1, history, 0.05, &csv);
+  // Roots d0000 then c1111, then other on top; c1111 says where it arose.
+  EXPECT_NE(csv.find("1,2,PureBuyer,c1111,c0000,4,0.1,0.9,0.95,0.95,1,2\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("1,1,PureBuyer,other,,1,0.025,0.975,0.9875,0.9875,1,3\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("1,2,PureBuyer,other,,0,0,1,1,1,1,3\n"), std::string::npos) << csv;
 }
 
 TEST(Report, SampleRunsTakesWholeRoundsOfPointsOrSpreadsOverThem) {

@@ -144,65 +144,136 @@ void AppendEdges(int run, const RunNetwork& network, std::string* csv) {
   }
 }
 
-std::string AppendRunFamilies(int run, const CsvTable& traits, const std::string& where,
-                              double minShare, std::string* csv) {
-  const std::size_t generation = traits.Column("generation"), kind = traits.Column("kind"),
-                    family = traits.Column("family");
-  for (auto [column, name] : {std::pair{generation, "generation"}, std::pair{kind, "kind"},
-                              std::pair{family, "family"}}) {
-    if (column == std::string::npos) return where + ": no column " + name;
-  }
-  // kind -> generation -> family -> traders
-  std::map<std::string, std::map<long long, std::map<std::string, long long>>> counts;
-  for (std::size_t i = 0; i < traits.rows.size(); ++i) {
-    const std::vector<std::string>& row = traits.rows[i];
-    long long g = 0;
-    if (!ParseNumber(row[generation], &g) || g < 1) {
-      return Line(where, i) + ": generation \"" + row[generation] + "\" is not a whole number";
+namespace {
+
+// A band's edge: four digits are finer than a pixel.
+std::string Edge(double y) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%.4g", y);
+  return text;
+}
+
+// The families of a kind that keep their own band: at least minShare of the
+// kind in some generation.
+std::set<std::string> NamedFamilies(const RunHistory::Kind& kind, double minShare) {
+  std::set<std::string> named;
+  for (const auto& [generation, counts] : kind.counts) {
+    const auto all = static_cast<double>(kind.traders.at(generation));
+    for (const auto& [family, count] : counts) {
+      if (static_cast<double>(count) >= minShare * all) named.insert(family);
     }
-    ++counts[row[kind]][g][row[family]];
   }
+  return named;
+}
+
+// The named families by first generation, then text.
+std::vector<std::string> ByFirstGeneration(const RunHistory::Kind& kind,
+                                           const std::set<std::string>& named) {
+  std::vector<std::pair<long long, std::string>> order;
+  for (const std::string& family : named) order.push_back({kind.families.at(family).first, family});
+  std::sort(order.begin(), order.end());
+  std::vector<std::string> families;
+  for (auto& entry : order) families.push_back(std::move(entry.second));
+  return families;
+}
+
+struct MullerTree {
+  std::map<std::string, std::vector<std::string>> children;  // "" holds the roots
+  std::map<std::string, std::array<double, 4>> bands;        // one generation's
+};
+
+// Lays out family's band from y: half its share, its children, the other
+// half. Returns the band's top.
+double PlaceBand(MullerTree* tree, const std::string& family, const std::map<std::string, long long>& counts,
+                 double all, double y) {
+  const auto own = counts.find(family);
+  const double half = own == counts.end() ? 0.0 : static_cast<double>(own->second) / all / 2;
+  std::array<double, 4> band{y, y + half, 0, 0};
+  double top = band[1];
+  const auto kids = tree->children.find(family);
+  if (kids != tree->children.end()) {
+    for (const std::string& child : kids->second) top = PlaceBand(tree, child, counts, all, top);
+  }
+  band[2] = top;
+  band[3] = top + half;
+  tree->bands[family] = band;
+  return band[3];
+}
+
+}  // namespace
+
+void AppendRunMuller(int run, const RunHistory& history, double minShare, std::string* csv) {
   const std::string prefix = std::to_string(run) + ",";
-  for (std::string_view k : kTraderKinds) {
-    const auto found = counts.find(std::string(k));
-    if (found == counts.end()) continue;
-    const auto& byGeneration = found->second;
-    std::set<std::string> named;
-    std::map<std::string, std::pair<long long, std::string>> first;  // family -> (generation, text)
-    for (const auto& [g, families] : byGeneration) {
-      long long total = 0;
-      for (const auto& entry : families) total += entry.second;
-      for (const auto& [f, n] : families) {
-        if (static_cast<double>(n) >= minShare * static_cast<double>(total)) named.insert(f);
-        first.emplace(f, std::pair{g, f});
+  for (std::size_t k = 0; k < history.kinds.size(); ++k) {
+    const RunHistory::Kind& kind = history.kinds[k];
+    if (kind.counts.empty()) continue;
+    const std::set<std::string> named = NamedFamilies(kind, minShare);
+    const std::vector<std::string> order = ByFirstGeneration(kind, named);
+    // Each generation's counts with the small families folded into other.
+    std::map<long long, std::map<std::string, long long>> counts;
+    long long otherFirst = 0, otherLast = 0;
+    for (const auto& [generation, families] : kind.counts) {
+      for (const auto& [family, count] : families) {
+        const bool own = named.count(family) > 0;
+        counts[generation][own ? family : "other"] += count;
+        if (!own && otherFirst == 0) otherFirst = generation;
+        if (!own) otherLast = generation;
       }
     }
-    std::vector<std::pair<std::pair<long long, std::string>, std::string>> ordered;
-    for (const std::string& f : named) ordered.push_back({first.at(f), f});
-    std::sort(ordered.begin(), ordered.end());
-    std::map<std::string, std::size_t> order;
-    for (std::size_t i = 0; i < ordered.size(); ++i) order[ordered[i].second] = i + 1;
-    for (const auto& [g, families] : byGeneration) {
-      long long other = 0;
-      std::vector<std::pair<std::size_t, std::string>> rows;
-      for (const auto& [f, n] : families) {
-        if (named.count(f) == 0) {
-          other += n;
+    MullerTree tree;
+    for (const std::string& family : order) {
+      // The nearest ancestor with a band of its own; first generations fall
+      // along the chain, so it ends.
+      std::string from = kind.families.at(family).from;
+      while (!from.empty() && named.count(from) == 0) from = kind.families.at(from).from;
+      tree.children[from].push_back(family);
+    }
+    tree.children[""].push_back("other");
+    std::map<std::string, std::pair<std::string, std::string>> about;  // family -> from, order
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::string& from = kind.families.at(order[i]).from;
+      about[order[i]] = {!history.lineage ? "unknown" : from.empty() ? "generation 1" : from,
+                         std::to_string(i + 1)};
+    }
+    about["other"] = {"", std::to_string(order.size() + 1)};
+    const long long firstGeneration = counts.begin()->first, lastGeneration = counts.rbegin()->first;
+    auto span = [&](const std::string& family) -> std::pair<long long, long long> {
+      if (family == "other") return {otherFirst, otherLast};
+      const FamilyOrigin& origin = kind.families.at(family);
+      return {origin.first, origin.last};
+    };
+    for (const auto& [generation, families] : counts) {
+      const auto all = static_cast<double>(kind.traders.at(generation));
+      double y = 0;
+      for (const std::string& root : tree.children[""]) y = PlaceBand(&tree, root, families, all, y);
+      for (const auto& [family, info] : about) {
+        const auto [first, last] = span(family);
+        if (first == 0 || generation < std::max(firstGeneration, first - 1) ||
+            generation > std::min(lastGeneration, last + 1)) {
           continue;
         }
-        rows.push_back({order.at(f), prefix + std::to_string(g) + "," + std::string(k) + "," + f +
-                                         "," + std::to_string(n) + "," +
-                                         std::to_string(order.at(f)) + "\n"});
-      }
-      std::sort(rows.begin(), rows.end());
-      for (const auto& row : rows) *csv += row.second;
-      if (other > 0) {
-        *csv += prefix + std::to_string(g) + "," + std::string(k) + ",other," +
-                std::to_string(other) + "," + std::to_string(ordered.size() + 1) + "\n";
+        const auto found = families.find(family);
+        const long long n = found == families.end() ? 0 : found->second;
+        const std::array<double, 4>& b = tree.bands.at(family);
+        *csv += prefix + std::to_string(generation) + "," + std::string(kTraderKinds[k]) + "," + family + "," + info.first +
+                "," + std::to_string(n) + "," + Edge(static_cast<double>(n) / all) + "," + Edge(b[0]) +
+                "," + Edge(b[1]) + "," + Edge(b[2]) + "," + Edge(b[3]) + "," + info.second + "\n";
       }
     }
   }
-  return "";
+}
+
+void AppendRunOrigins(int run, const RunHistory& history, double minShare, std::string* csv) {
+  if (!history.lineage) return;
+  for (std::size_t k = 0; k < history.kinds.size(); ++k) {
+    const RunHistory::Kind& kind = history.kinds[k];
+    for (const std::string& family : ByFirstGeneration(kind, NamedFamilies(kind, minShare))) {
+      const FamilyOrigin& o = kind.families.at(family);
+      *csv += CsvLine({std::to_string(run), std::string(kTraderKinds[k]), family, std::to_string(o.first),
+                       std::to_string(o.arisings), CsvNumber(o.peakShare),
+                       std::to_string(o.peakGeneration), std::to_string(o.last), o.fixed ? "1" : "0"});
+    }
+  }
 }
 
 }  // namespace report

@@ -1,6 +1,7 @@
 // What the report shows of single runs, made from the run's own data files:
 // its trade network in every generation (from the payoff ledger, trades.csv)
-// and its behaviour families over the generations (from traits.csv), each as
+// and its behaviour families over the generations nested by origin (from
+// traits.csv and lineage.csv, through sweep/results/lineages.h), each as
 // rows of a CSV table that the page's charts filter by run.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sweep/io/csvtable.h"
+#include "sweep/results/lineages.h"
 
 namespace report {
 
@@ -52,14 +54,32 @@ inline constexpr std::string_view kTradersHeader = "run,id,name,kind,number,x,y\
 inline constexpr std::string_view kEdgesHeader =
     "run,generation,a,b,games,cooperative\n";
 
-// The rows of data/runfamilies.js for one run: run,generation,kind,family,
-// traders,order; families that hold less than minShare of their kind in
-// every generation are counted together as "other"; order is the rank of
-// the generation in which a family first appears (then its text), other
-// last. Returns "" or one line naming the file and line (a missing column,
-// a generation that is no whole number).
-std::string AppendRunFamilies(int run, const CsvTable& traits, const std::string& where,
-                              double minShare, std::string* csv);
-inline constexpr std::string_view kRunFamiliesHeader = "run,generation,kind,family,traders,order\n";
+// The rows of data/runfamilies.js for one run: a Muller plot of each kind
+// of trader, one row a family and generation:
+//   run,generation,kind,family,from,traders,share,low1,high1,low2,high2,order
+// Each family's band is its share of the kind, halved around the bands of
+// the families that arose from it (history's FamilyOrigin::from), so that a
+// family spreading from one arising widens inside its parent's band: the
+// band is [low1, high1] and [low2, high2], the children between. A family
+// that holds less than minShare of its kind in every generation is counted
+// in "other" (the last band at the top), and the families that arose from it
+// nest in its nearest ancestor that does not; from names the family a band
+// first arose from, "generation 1" for one there from the start, "unknown"
+// where the run has no lineage (then every family is a root, stacked in the
+// order of first appearance). A family has rows from the generation before
+// it first appears to the one after it last does, zero-wide where it is
+// absent, so that its band opens and closes as a wedge. order is its rank
+// by first generation, then text, other last.
+void AppendRunMuller(int run, const RunHistory& history, double minShare, std::string* csv);
+inline constexpr std::string_view kRunFamiliesHeader =
+    "run,generation,kind,family,from,traders,share,low1,high1,low2,high2,order\n";
+
+// The rows of data/origins.js for one run: run,kind,family,first_generation,
+// arisings,peak_share,peak_generation,last_generation,fixed as origins.csv
+// holds them, for the families of at least minShare in some generation (the
+// named ones of AppendRunMuller); none where the run has no lineage.
+void AppendRunOrigins(int run, const RunHistory& history, double minShare, std::string* csv);
+inline constexpr std::string_view kRunOriginsHeader =
+    "run,kind,family,first_generation,arisings,peak_share,peak_generation,last_generation,fixed\n";
 
 }  // namespace report

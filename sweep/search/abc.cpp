@@ -2,6 +2,7 @@
 #include "sweep/search/abc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -291,3 +292,44 @@ class Abc : public RoundMethod {
 }  // namespace
 
 std::unique_ptr<RoundMethod> MakeAbc(const Study& study) { return std::make_unique<Abc>(study); }
+
+PosteriorBins MakePosteriorBins(const RangeKey& key) {
+  PosteriorBins bins;
+  const double span = key.max - key.min;
+  if (key.integer && span + 1 <= 2 * kPriorBins) {
+    // One bin a value: each has the prior's share 1 / values.
+    for (double v = key.min; v <= key.max + 0.5; v += 1) bins.edges.push_back(v - 0.5);
+    bins.edges.push_back(key.max + 0.5);
+    bins.prior.assign(bins.edges.size() - 1, 1 / (span + 1));
+    return bins;
+  }
+  const double low = key.log ? std::log(key.min) : key.min, high = key.log ? std::log(key.max) : key.max;
+  for (int b = 0; b <= kPriorBins; ++b) {
+    const double u = low + (high - low) * b / kPriorBins;
+    bins.edges.push_back(key.log ? std::exp(u) : u);
+  }
+  for (int b = 0; b < kPriorBins; ++b) {
+    if (key.integer) {
+      // The whole numbers in [edge b, edge b + 1), the last bin closed.
+      const double from = std::ceil(bins.edges[b]);
+      const double to = b + 1 == kPriorBins ? std::floor(bins.edges[b + 1]) : std::ceil(bins.edges[b + 1]) - 1;
+      bins.prior.push_back(std::max(0.0, to - from + 1) / (span + 1));
+    } else {
+      bins.prior.push_back(1.0 / kPriorBins);
+    }
+  }
+  return bins;
+}
+
+std::size_t PosteriorBin(const RangeKey& key, const PosteriorBins& bins, double value) {
+  const std::size_t last = bins.prior.size() - 1;
+  double at = 0;
+  if (key.integer && bins.prior.size() == static_cast<std::size_t>(key.max - key.min + 1)) {
+    at = std::round(value - key.min);
+  } else if (key.log) {
+    at = std::floor((std::log(value) - std::log(key.min)) / (std::log(key.max) - std::log(key.min)) * kPriorBins + 1e-9);
+  } else {
+    at = std::floor((value - key.min) / (key.max - key.min) * kPriorBins + 1e-9);
+  }
+  return at <= 0 ? 0 : std::min(last, static_cast<std::size_t>(at));
+}

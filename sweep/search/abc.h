@@ -30,8 +30,26 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "sweep/search/method.h"
+#include "sweep/study/study.h"
 
 // REQUIRES: study.searched with method abc.
 std::unique_ptr<RoundMethod> MakeAbc(const Study& study);
+
+inline constexpr int kPriorBins = 20;
+
+// The bins in which the posterior of a key is read against its prior: kPriorBins
+// of equal width over its range on its scale, or one a value of an integer
+// key of at most 2 kPriorBins values.
+struct PosteriorBins {
+  std::vector<double> edges;  // bins + 1, in the key's units
+  std::vector<double> prior;  // the prior's share of each bin
+};
+PosteriorBins MakePosteriorBins(const RangeKey& key);
+
+// The bin of a value of the key. It is found on the key's scale, not among
+// the edges computed through exp; a value on an edge (up to rounding far
+// below a 32-bit float's digits) opens the bin above it.
+std::size_t PosteriorBin(const RangeKey& key, const PosteriorBins& bins, double value);

@@ -4,8 +4,9 @@ with marks), a point hidden through a chart's key losing its line, the
 network's slider and play button showing other generations' edges. Writes a
 screenshot of each section into SHOTS.
 
-usage: check-page.py INDEX.HTML SHOTS
-Exit status 0 when every check holds, 1 otherwise, 77 when Chromium, its
+usage: check-page.py INDEX.HTML SHOTS [CHART...]
+Each CHART named (the id after chart-, e.g. runfamilies) must be on the page
+with marks. Exit status 0 when every check holds, 1 otherwise, 77 when Chromium, its
 driver or Selenium is missing."""
 import os
 import shutil
@@ -80,7 +81,7 @@ def edges(driver):
 
 
 def main():
-    page, shots = os.path.abspath(sys.argv[1]), sys.argv[2]
+    page, shots, wanted = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
     os.makedirs(shots, exist_ok=True)
     profile = tempfile.mkdtemp(prefix="xch-report-chromium-")
     driver = browser(profile)
@@ -106,6 +107,10 @@ def main():
                       "every chart of section %s has marks (%d charts)" % (name, len(charts)))
             driver.execute_script("arguments[0].scrollIntoView()", section)
             section.screenshot(os.path.join(shots, "section-%s.png" % name))
+
+        for name in wanted:
+            found = driver.find_elements(By.CSS_SELECTOR, "#chart-" + name)
+            check(found and marks(found[0]), "the chart %s is drawn, with marks" % name)
 
         # A point hidden through the key loses its line; showing it again
         # brings it back.

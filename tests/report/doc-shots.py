@@ -1,6 +1,7 @@
 """Takes the pictures of docs/howto/report.md from a study's report page in
 headless Chromium: the top of the page, one measure's chart with a point
-hidden, the families, and the network at a late generation.
+hidden, the outcomes, the families, a run's Muller plot with its families'
+origins, and the network at a late generation.
 
 usage: doc-shots.py INDEX.HTML OUTDIR"""
 import os
@@ -33,8 +34,13 @@ def main():
         ActionChains(driver).move_to_element(symbol).click().perform()
         time.sleep(0.5)
         chart.screenshot(os.path.join(out, "report-coop-rate.png"))
-        driver.find_element(By.CSS_SELECTOR, "#chart-families").screenshot(
-            os.path.join(out, "report-families.png"))
+        driver.set_window_size(1300, 1400)
+        for chart, name in (("outcomes", "report-outcomes.png"), ("families", "report-families.png"),
+                            ("runfamilies", "report-muller.png")):
+            element = driver.find_element(By.CSS_SELECTOR, "#chart-" + chart)
+            driver.execute_script("arguments[0].scrollIntoView()", element)
+            element.screenshot(os.path.join(out, name))
+        driver.set_window_size(1300, 1000)
         network = driver.find_element(By.CSS_SELECTOR, "#chart-network")
         driver.execute_script("XCH.views.network.signal('generation', 20).runAsync()")
         time.sleep(0.5)
