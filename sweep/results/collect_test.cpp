@@ -684,3 +684,17 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CensusTest, ::testing::Values(Layout::kLogs, L
 INSTANTIATE_TEST_SUITE_P(Layouts, MarketTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 
 }  // namespace
+
+// Searches read a run's measure from the file FileOf names, and plan switches
+// that file on from the [record] table's own list: a measure missing from
+// that list, or listed under another file than collect reads, would leave a
+// search without values.
+TEST(MeasureFilesTest, EveryMeasureComesFromTheFileCollectReadsItFrom) {
+  const std::vector<std::string> names = MeasureTable::Names();
+  for (std::size_t m = 0; m < names.size(); ++m) {
+    const char* expected = m < 10 ? "network-metrics.csv" : m < 16 ? "traits.csv" : m == 16 ? "lineage.csv" : "market.csv";
+    EXPECT_EQ(MeasureTable::FileOf(names[m]), expected) << names[m];
+  }
+  EXPECT_EQ(MeasureTable::FileOf("coop_rate"), "");
+  EXPECT_EQ(MeasureTable::FileOf("no_such_measure"), "");
+}

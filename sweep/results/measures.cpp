@@ -5,6 +5,7 @@
 
 #include "sweep/results/outcomes.h"
 #include "sweep/results/stats.h"
+#include "sweep/study/datafiles.h"
 
 namespace {
 
@@ -247,12 +248,10 @@ std::string MeasureTable::Rows(int point, const std::string& prefix) const {
 
 std::vector<std::string> MeasureTable::Names() { return {kNames.begin(), kNames.end()}; }
 
-const char* MeasureTable::FileOf(const std::string& measure) {
-  const std::size_t m = static_cast<std::size_t>(std::find(kNames.begin(), kNames.end(), measure) - kNames.begin());
-  if (m >= kMeasures) return nullptr;
-  if (m < kFirstTrait) return "network-metrics.csv";
-  if (m < kCoalescence) return "traits.csv";
-  return m == kCoalescence ? "lineage.csv" : "market.csv";
+std::string MeasureTable::FileOf(const std::string& measure) {
+  const bool known = std::find(kNames.begin(), kNames.end(), measure) != kNames.end();
+  const char* key = known ? RecordKeyOfMeasure(measure) : nullptr;
+  return key == nullptr ? "" : DataFileName(key);
 }
 
 const std::vector<double>* MeasureTable::Values(int point, long long generation, const std::string& kind,

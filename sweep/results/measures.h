@@ -87,9 +87,10 @@ class MeasureTable {
 
   // The measures' names, in the order above.
   static std::vector<std::string> Names();
-  // The run's file that gives the measure: network-metrics.csv, traits.csv,
-  // lineage.csv or market.csv; null for a name that is none of Names().
-  static const char* FileOf(const std::string& measure);
+  // The run's file that gives the measure (network-metrics.csv, traits.csv,
+  // lineage.csv or market.csv), as the study's [record] table knows it; ""
+  // for a name that is none of Names().
+  static std::string FileOf(const std::string& measure);
 
   // The point's values of the measure in the generation and kind, one per
   // run that has one; null when no run of the point gives the measure there.

@@ -111,7 +111,7 @@ std::vector<std::string> MeasureNames() {
   for (const std::string& name : MeasureTable::Names()) {
     // A lineage's coalescence is known only once the run has ended: no
     // search or replication can take it generation by generation.
-    if (std::string(MeasureTable::FileOf(name)) != "lineage.csv") names.push_back(name);
+    if (MeasureTable::FileOf(name) != "lineage.csv") names.push_back(name);
   }
   for (const char* name : kOutcomeClasses) names.push_back(std::string(kClassMeasure) + name);
   return names;
