@@ -196,11 +196,10 @@ TEST(XchArgumentsTest, DataFilesAlwaysTheLedgerAndTheTradersReportOnRequestThenT
   std::vector<std::string> bare(always.begin(), always.end() - 2);
   bare.insert(bare.end(), {"--trades", "trades.csv"});
   EXPECT_EQ(XchArguments(setup), bare);
-  // A sampled design's defaults: its metrics and market.
+  // A sampled design's defaults: its metrics alone.
   setup.recording = Recording(true);
-  EXPECT_EQ(XchArguments(setup), (std::vector<std::string>{"--metrics", "metrics.csv", "--market", "market.csv"}));
-  EXPECT_EQ(RecordedFiles(setup),
-            (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv", "market.csv"}));
+  EXPECT_EQ(XchArguments(setup), (std::vector<std::string>{"--metrics", "metrics.csv"}));
+  EXPECT_EQ(RecordedFiles(setup), (std::vector<std::string>{"report.txt", "stderr.txt", "metrics.csv"}));
   // A grid study's lineage comes last.
   setup.recording = Recording();
   EXPECT_EQ(XchArguments(setup), with({"--lineage", "lineage.csv"}));

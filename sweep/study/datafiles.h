@@ -8,11 +8,12 @@
 // default where the study's kind uses them: a grid study's collect and plot
 // read every file but the payoff ledger (which grows with traders x cycles x
 // generations); a sampled design and a search are analyzed from their
-// metrics and market files (collect classifies every run from market.csv),
-// so they record only those unless their [record] table asks for more (the
-// measures of network-metrics.csv and traits.csv that analyze --measure
-// reads, lineage.csv that collect follows families through). A search or
-// replication also records the file of each measure it reads.
+// metrics, so they record only those unless their [record] table asks for
+// more (the measures of network-metrics.csv, traits.csv and market.csv that
+// analyze --measure reads, class:NAME among them, lineage.csv that collect
+// follows families through): their runs are many and each file a run
+// records multiplies the study's size. A search or replication also
+// records the file of each measure it reads.
 #pragma once
 
 #include <array>
@@ -36,7 +37,7 @@ inline constexpr RunDataFile kRunDataFiles[] = {
     {"strategies", "strategies.csv", "--strategies", true, false},
     {"network_metrics", "network-metrics.csv", "--network-metrics", true, false},
     {"traits", "traits.csv", "--traits", true, false},
-    {"market", "market.csv", "--market", true, true},
+    {"market", "market.csv", "--market", true, false},
     {"trades", "trades.csv", "--trades", false, false},
     {"lineage", "lineage.csv", "--lineage", true, false},
 };

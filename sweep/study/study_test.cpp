@@ -236,9 +236,10 @@ TEST(StudyTest, RecordsWhatTheStudysKindUsesUnlessRecordSaysOtherwise) {
       {grid + "[record]\ntrades = true\ntraits = false\nnetwork = false\nlineage = false\n",
        "metrics strategies network_metrics market trades"},
       {grid + "[record]\nmarket = false\n", "metrics network strategies network_metrics traits lineage"},
-      {sampled, "metrics market"},
+      {sampled, "metrics"},
+      {"[record]\nmarket = true\n" + sampled, "metrics market"},
       {"[record]\nnetwork_metrics = true\nmetrics = true\nlineage = true\n" + sampled,
-       "metrics network_metrics market lineage"},
+       "metrics network_metrics lineage"},
   };
   for (const auto& c : cases) {
     Study study;
@@ -325,11 +326,11 @@ TEST(StudyTest, RecordsTheFilesASearchsMeasuresRead) {
     std::string text;
     std::string recorded;  // or the error
   } cases[] = {
-      {kSearch + kObjectives + seeds, "metrics market"},
-      {kAbc + kTarget + seeds, "metrics network_metrics market"},
+      {kSearch + kObjectives + seeds, "metrics"},
+      {kAbc + kTarget + seeds, "metrics network_metrics"},
       {kSearch + kObjectives + "[[search.objectives]]\nmeasure = \"p_cc\"\ngeneration = 3\ngoal = \"maximize\"\n" + seeds,
-       "metrics traits market"},
-      {kAbc + kTarget + "[record]\nlineage = true\n" + seeds, "metrics network_metrics market lineage"},
+       "metrics traits"},
+      {kAbc + kTarget + "[record]\nlineage = true\n" + seeds, "metrics network_metrics lineage"},
       {replicate, "metrics market"},
       {kAbc + kTarget + "[record]\nnetwork_metrics = false\n" + seeds,
        "s.toml:16: network_metrics = false in [record] leaves out network-metrics.csv, which the measure density "
