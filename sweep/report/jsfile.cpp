@@ -49,14 +49,14 @@ std::string CsvScript(const std::string& name, const std::string& what, std::str
          JsonString(name) + ", `" + TemplateLiteral(csv) + "`);\n";
 }
 
-std::string SpecScript(const std::string& section, const std::string& name,
-                       std::string_view spec) {
+std::string ChartScript(const std::string& section, const std::string& name,
+                       std::string_view chart) {
   return "// The chart " + JsonString(name) +
-         ": a Vega-Lite 5 specification (https://vega.github.io/vega-lite/docs/).\n"
+         ": a Vega-Lite 5 chart definition (https://vega.github.io/vega-lite/docs/).\n"
          "// Written by `xch-sweep report`; edit it and reload the page. Its data are named\n"
          "// tables of data/ (\"data\": {\"name\": ...}), which the page hands over.\n"
-         "XCH.spec(" +
-         JsonString(section) + ", " + JsonString(name) + ", " + std::string(spec) + ");\n";
+         "XCH.chart(" +
+         JsonString(section) + ", " + JsonString(name) + ", " + std::string(chart) + ");\n";
 }
 
 std::string Fill(std::string_view text, const std::map<std::string, std::string>& values) {

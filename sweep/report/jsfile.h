@@ -1,10 +1,10 @@
 // The files of a report page that the page loads as scripts. A page opened
 // from the file system may not fetch files beside it (browsers refuse
-// file:// requests), but it may load scripts; so each table and each chart
-// specification is a small script that hands its text to the page:
+// file:// requests), but it may load scripts; so each table and each chart's
+// definition is a small script that hands its text to the page:
 //
 //   data/NAME.js        XCH.csv("NAME", `...CSV, one row a line...`);
-//   specs/NAME.vl.js    XCH.spec("SECTION", "NAME", {...Vega-Lite JSON...});
+//   charts/NAME.vl.js   XCH.chart("SECTION", "NAME", {...Vega-Lite JSON...});
 //
 // Both stay readable and editable as they are: the CSV between the
 // backticks, the JSON as the chart library's documentation writes it.
@@ -26,9 +26,9 @@ std::string JsonString(std::string_view text);
 // The script of data/NAME.js for a CSV table.
 std::string CsvScript(const std::string& name, const std::string& what, std::string_view csv);
 
-// The script of specs/NAME.vl.js: spec is the chart's JSON text.
-std::string SpecScript(const std::string& section, const std::string& name,
-                       std::string_view spec);
+// The script of charts/NAME.vl.js: chart is the chart's JSON text.
+std::string ChartScript(const std::string& section, const std::string& name,
+                       std::string_view chart);
 
 // A template with its placeholders filled, in one pass (a value is never
 // scanned for placeholders). values maps NAME to a text: "@NAME@", quotes
@@ -40,7 +40,7 @@ std::string SpecScript(const std::string& section, const std::string& name,
 std::string Fill(std::string_view text, const std::map<std::string, std::string>& values);
 
 // The page's templates as the build embeds them: "page.html", "report.js"
-// and "specs/NAME.vl.json". REQUIRES: name is one of them.
+// and "charts/NAME.vl.json". REQUIRES: name is one of them.
 std::string_view Template(std::string_view name);
 
 }  // namespace report

@@ -186,7 +186,7 @@ class Builder {
   std::string _banner;        // HTML
   std::string _facts;         // HTML
   std::vector<Section> _sections;
-  std::vector<std::string> _scripts;  // data then specs, in load order
+  std::vector<std::string> _scripts;  // data then charts, in load order
   std::vector<std::string> _absent;   // tables this study lacks, for the contents line
   std::map<std::string, std::string> _out;
 };
@@ -204,9 +204,9 @@ void Builder::Chart(const std::string& section, const std::string& name, const s
     for (int p : _shown) labels.push_back(_points[static_cast<std::size_t>(p - 1)].label);
     return JsonArray(labels);
   }());
-  const std::string spec = Fill(Template("specs/" + templ + ".vl.json"), values);
-  const std::string path = "specs/" + name + ".vl.js";
-  _out[path] = SpecScript(section, name, spec);
+  const std::string chart = Fill(Template("charts/" + templ + ".vl.json"), values);
+  const std::string path = "charts/" + name + ".vl.js";
+  _out[path] = ChartScript(section, name, chart);
   _scripts.push_back(path);
 }
 
@@ -677,7 +677,7 @@ void Builder::FamiliesSection() {
            "Where and how often each family of at least 5 % arose in each embedded run, as "
            "origins.csv holds it.",
            _runOrigins);
-      origins = ",\n    " + std::string(Template("specs/origins.vl.json"));
+      origins = ",\n    " + std::string(Template("charts/origins.vl.json"));
     }
     std::vector<std::string> labels;
     for (int run : runs) {
@@ -1011,7 +1011,7 @@ std::string WritePage(const fs::path& dir, const Builder& builder, const std::st
     fs::remove_all(staging, ignored);
     return error;
   };
-  for (const char* sub : {"data", "specs", "vega"}) {
+  for (const char* sub : {"data", "charts", "vega"}) {
     if (!fs::create_directories(staging / sub, ec) && ec) {
       return fail("cannot create " + (staging / sub).string() + ": " + ec.message());
     }

@@ -8,7 +8,7 @@
 //                     the network
 //   vega/             the chart library's bundles, copied from the install
 //   data/NAME.js      each table the charts read, as CSV (sweep/report/jsfile.h)
-//   specs/NAME.vl.js  each chart's Vega-Lite specification
+//   charts/NAME.vl.js  each chart's Vega-Lite definition
 //
 // The charts' data and specifications are files a user may edit and see
 // again by reloading the page, as the gnuplot scripts of `plot` are. The

@@ -1,5 +1,5 @@
 // Draws the charts of a study's report page. Every table is handed over by a
-// script of data/ (XCH.csv) and every chart by a script of specs/ (XCH.spec),
+// script of data/ (XCH.csv) and every chart by a script of charts/ (XCH.chart),
 // all loaded before XCH.render() runs; a chart names the tables it reads as
 // Vega-Lite named data ("data": {"name": "measures"}), and gets a fresh copy
 // of each, since Vega's transforms write into the rows they are given.
@@ -7,19 +7,19 @@
 
 const XCH = {
   tables: {},
-  specs: [],
+  charts: [],
   views: {},
 
   csv(name, text) {
     this.tables[name] = text;
   },
 
-  spec(section, name, spec) {
-    this.specs.push({section, name, spec});
+  chart(section, name, chart) {
+    this.charts.push({section, name, chart});
   },
 
-  // The tables a specification names, anywhere in it.
-  datasets(spec) {
+  // The tables a chart definition names, anywhere in it.
+  datasets(chart) {
     const names = new Set();
     const walk = (node) => {
       if (Array.isArray(node)) node.forEach(walk);
@@ -28,14 +28,14 @@ const XCH = {
         Object.values(node).forEach(walk);
       }
     };
-    walk(spec);
+    walk(chart);
     const sets = {};
     for (const name of names) sets[name] = vega.read(this.tables[name], {type: "csv", parse: "auto"});
     return sets;
   },
 
   async render() {
-    for (const {section, name, spec} of this.specs) {
+    for (const {section, name, chart} of this.charts) {
       const holder = document.querySelector("#" + section + " .charts");
       if (!holder) {
         console.warn("no section " + section + " for the chart " + name);
@@ -48,7 +48,7 @@ const XCH = {
       const target = document.createElement("div");
       box.appendChild(target);
       try {
-        const full = Object.assign({}, spec, {datasets: this.datasets(spec)});
+        const full = Object.assign({}, chart, {datasets: this.datasets(chart)});
         const result = await vegaEmbed(target, full, {
           renderer: "svg",
           actions: {export: true, source: true, compiled: false, editor: false},
@@ -57,7 +57,7 @@ const XCH = {
         if (name === "network") this.player(box, result.view);
       } catch (error) {
         box.innerHTML = "<p class=\"error\">The chart " + name + " could not be drawn: " +
-                        String(error.message || error) + " (specs/" + name + ".vl.js)</p>";
+                        String(error.message || error) + " (charts/" + name + ".vl.js)</p>";
         console.error("chart " + name + ": " + (error.stack || error));
       }
     }

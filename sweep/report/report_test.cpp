@@ -29,7 +29,7 @@ TEST(JsFile, FillReplacesEachPlaceholderOnceAndRefusesUnfilledOnes) {
   EXPECT_EQ(Fill("<p>@X@</p> mail@example.org", {{"X", "<b>1</b>"}}), "<p><b>1</b></p> mail@example.org");
   EXPECT_THROW(Fill("\"@MISSING@\"", {}), std::logic_error);
   // Every template of the page exists.
-  for (const char* name : {"page.html", "report.js", "specs/measure.vl.json", "specs/network.vl.json"}) {
+  for (const char* name : {"page.html", "report.js", "charts/measure.vl.json", "charts/network.vl.json"}) {
     EXPECT_FALSE(Template(name).empty()) << name;
   }
 }
