@@ -1098,18 +1098,10 @@ fs::path FindVega(const std::vector<fs::path>& candidates) {
 }
 
 int ReportStudy(const fs::path& dir, const ReportOptions& options) {
-  StudyPlan plan;
-  if (std::string error = LoadPlan(dir, &plan); !error.empty()) {
-    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
-    return 2;
-  }
-  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
-  if (std::string error = records.Load(); !error.empty()) {
-    std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
-    return 1;
-  }
-  const StudyStatus status = SurveyStudy(records, plan);
-  Builder builder(dir, plan, records);
+  OpenedStudy study;
+  if (const int exit = OpenStudy(dir, &study); exit != 0) return exit;
+  const StudyStatus& status = study.status;
+  Builder builder(dir, study.plan, *study.records);
   std::string page;
   try {
     builder.Build(status);

@@ -32,18 +32,25 @@ StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan) {
   return status;
 }
 
-int ShowStatus(const fs::path& dir) {
-  StudyPlan plan;
-  if (std::string error = LoadPlan(dir, &plan); !error.empty()) {
+int OpenStudy(const fs::path& dir, OpenedStudy* study) {
+  if (std::string error = LoadPlan(dir, &study->plan); !error.empty()) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
     return 2;
   }
-  StudyRecords records(dir, static_cast<int>(plan.runs.size()));
-  if (std::string error = records.Load(); !error.empty()) {
+  study->records = std::make_unique<StudyRecords>(dir, static_cast<int>(study->plan.runs.size()));
+  if (std::string error = study->records->Load(); !error.empty()) {
     std::fprintf(stderr, "xch-sweep: %s\n", error.c_str());
     return 1;
   }
-  const StudyStatus status = SurveyStudy(records, plan);
+  study->status = SurveyStudy(*study->records, study->plan);
+  return 0;
+}
+
+int ShowStatus(const fs::path& dir) {
+  OpenedStudy study;
+  if (const int exit = OpenStudy(dir, &study); exit != 0) return exit;
+  const StudyPlan& plan = study.plan;
+  const StudyStatus& status = study.status;
   std::printf("%zu runs: %d pending, %d running, %d done, %d failed\n", plan.runs.size(),
               status.pending, status.running, status.done, status.failed);
   for (const auto& [run, failure] : status.failures) {

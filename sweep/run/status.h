@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,19 @@ struct StudyStatus {
 // exist are looked at, not one per run.
 // REQUIRES: records loaded, of the plan's runs.
 StudyStatus SurveyStudy(const StudyRecords& records, const StudyPlan& plan);
+
+// A study as the commands that read it as it is find it: its plan, its
+// records loaded, and their state.
+struct OpenedStudy {
+  StudyPlan plan;
+  std::unique_ptr<StudyRecords> records;
+  StudyStatus status;
+};
+
+// Opens the study in dir into *study. Returns 0, or the exit status after
+// printing its one error line on standard error: 2 where dir holds no plan,
+// 1 where its records cannot be read.
+int OpenStudy(const std::filesystem::path& dir, OpenedStudy* study);
 
 // `xch-sweep status DIR`: the counts, then each failed run with its point,
 // seed and diagnostic, on standard output. Returns the exit status.
