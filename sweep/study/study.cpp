@@ -964,7 +964,9 @@ std::string SampledValue(const RangeKey& key, double u) {
     return std::to_string(static_cast<long long>(value));
   }
   const double value = key.log ? key.min * std::pow(key.max / key.min, u) : key.min + u * (key.max - key.min);
-  return FormatReal(ToFloat(value));
+  // Rounding can carry min + u (max - min) a hair past a bound (-2 + (1e-10
+  // + 2) is above 1e-10), and a design's value must lie in its range.
+  return FormatReal(ToFloat(std::clamp(value, key.min, key.max)));
 }
 
 const char* MethodName(SearchMethod method) {

@@ -159,6 +159,9 @@ TEST(StudyTest, ReadsASampledDesignAndMapsItsValues) {
       {quota, 1, "4"},   {rate, 0, "5e-04"},    {rate, 0.5, "0.005"}, {rate, 1, "0.05"},
   };
   for (const Case& c : cases) EXPECT_EQ(SampledValue(c.key, c.u), c.value) << c.key.name << " at " << c.u;
+  // -2 + 1 x (1e-10 + 2) rounds above 1e-10: the top of the range, not past it.
+  const RangeKey tiny{"RefusalPayoff", false, false, -2.0, 1e-10};
+  EXPECT_EQ(SampledValue(tiny, 1), "1e-10");
 
   ASSERT_EQ(ParseStudy(std::string("[sample]\nmethod = \"sobol\"\npoints = 16\nseed = 1\n"
                                    "[sample.ranges]\nSucker = { min = -3, max = -1 }\nGMax = { min = 1, max = 9 }\n") +
