@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "sweep/run/claim.h"
+#include "sweep/run/dictionary.h"
 #include "sweep/study/plan.h"
 #include "sweep/run/runlog.h"
 #include "tests/sweep/testutil.h"
@@ -64,14 +65,25 @@ TEST(RunLogTest, ARunsFilesAreStoredCompressedWhereThatIsSmaller) {
   std::uint32_t crc = 0;
   const std::string bytes = EncodeRecord(record, &crc);
   EXPECT_LT(bytes.size(), record.files[1].second.size() / 3) << bytes.size();
-  // done is too short to gain, and is stored as it is.
-  EXPECT_NE(bytes.find("\n3 3 done\n"), std::string::npos);
+  // done is too short to gain, and is stored as it is; the metrics, a
+  // table, by columns.
+  EXPECT_NE(bytes.find("\n3 3 - done\n"), std::string::npos);
+  EXPECT_NE(bytes.find(" c metrics.csv\n"), std::string::npos);
   StoredRecord stored;
   ASSERT_EQ(DecodeRecord(bytes, &stored, &crc), "");
   std::string text;
   EXPECT_EQ(stored.Text("metrics.csv", &text), "");
   EXPECT_EQ(text, record.files[1].second);
   EXPECT_EQ(stored.Text("traits.csv", &text), "the run did not write it");
+}
+
+TEST(RunLogTest, TheDictionariesStayAsRecordsWereWrittenWith) {
+  // Records are read against the very text they were compressed with: an
+  // edit to either would make every study written with it unreadable.
+  EXPECT_EQ(RecordDictionary(1).size(), 32317u);
+  EXPECT_EQ(Crc32(RecordDictionary(1)), 0x99e923e8u);
+  EXPECT_EQ(RecordDictionary(2).size(), 35753u);
+  EXPECT_EQ(Crc32(RecordDictionary(2)), 0xfbfc4a54u);
 }
 
 TEST(RunLogTest, RecordsOfTheUncompressedFormatAreReadAsTheyWere) {

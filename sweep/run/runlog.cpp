@@ -13,6 +13,7 @@
 #include <zstd.h>
 
 #include "sweep/io/files.h"
+#include "sweep/run/columnar.h"
 #include "sweep/run/dictionary.h"
 
 namespace fs = std::filesystem;
@@ -45,53 +46,75 @@ const char* Status(bool failed) { return failed ? "failed" : "ok"; }
 constexpr std::size_t kLargeFile = 16 * 1024;
 constexpr int kSmallLevel = 15, kLargeLevel = 1;
 
+// Records are written in the newest format; every format is read.
+constexpr int kWrittenFormat = 2;
+
+// How a file is stored in a record of format 2: as it is, as a zstd frame
+// of its text, or as one of its column form.
+constexpr char kAsItIs = '-', kCompressed = 'z', kByColumns = 'c';
+
 // The dictionary prepared for compressing at a level and for
 // decompressing, once per process (a static's initialization is
 // thread-safe); nullptr when zstd has no memory for it.
 const ZSTD_CDict* CompressionDictionary(int level) {
-  static ZSTD_CDict* const small =
-      ZSTD_createCDict(RecordDictionary().data(), RecordDictionary().size(), kSmallLevel);
-  static ZSTD_CDict* const large =
-      ZSTD_createCDict(RecordDictionary().data(), RecordDictionary().size(), kLargeLevel);
+  const std::string_view text = RecordDictionary(kWrittenFormat);
+  static ZSTD_CDict* const small = ZSTD_createCDict(text.data(), text.size(), kSmallLevel);
+  static ZSTD_CDict* const large = ZSTD_createCDict(text.data(), text.size(), kLargeLevel);
   return level == kSmallLevel ? small : large;
 }
 
-const ZSTD_DDict* DecompressionDictionary() {
-  static ZSTD_DDict* const dictionary =
-      ZSTD_createDDict(RecordDictionary().data(), RecordDictionary().size());
-  return dictionary;
+const ZSTD_DDict* DecompressionDictionary(int format) {
+  static ZSTD_DDict* const first = ZSTD_createDDict(RecordDictionary(1).data(), RecordDictionary(1).size());
+  static ZSTD_DDict* const second = ZSTD_createDDict(RecordDictionary(2).data(), RecordDictionary(2).size());
+  return format == 1 ? first : second;
 }
 
-// The text as one zstd frame, or as it is when that is no smaller.
-std::string Compress(const std::string& text) {
+// The text as one zstd frame into *frame; false when that would be no
+// smaller.
+bool Compress(std::string_view text, std::string* frame) {
   // One context per thread, kept: making one for every file would cost
   // more than compressing a small one.
   thread_local std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> context(ZSTD_createCCtx(),
                                                                               ZSTD_freeCCtx);
   const ZSTD_CDict* dictionary =
       CompressionDictionary(text.size() < kLargeFile ? kSmallLevel : kLargeLevel);
-  if (context == nullptr || dictionary == nullptr || text.empty()) return text;
-  std::string frame(ZSTD_compressBound(text.size()), '\0');
+  if (context == nullptr || dictionary == nullptr || text.empty()) return false;
+  frame->resize(ZSTD_compressBound(text.size()));
   // The frame carries a checksum of its text: the record's CRC covers what
   // is stored, this that it decompresses to what was written, with this
   // very dictionary.
   ZSTD_CCtx_reset(context.get(), ZSTD_reset_session_and_parameters);
   if (ZSTD_isError(ZSTD_CCtx_refCDict(context.get(), dictionary)) ||
       ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1))) {
-    return text;
+    return false;
   }
   const std::size_t n =
-      ZSTD_compress2(context.get(), frame.data(), frame.size(), text.data(), text.size());
-  if (ZSTD_isError(n) || n >= text.size()) return text;
-  frame.resize(n);
-  return frame;
+      ZSTD_compress2(context.get(), frame->data(), frame->size(), text.data(), text.size());
+  if (ZSTD_isError(n) || n >= text.size()) return false;
+  frame->resize(n);
+  return true;
 }
 
-// The frame's text, which must be exactly size bytes.
-bool Decompress(const std::string& frame, std::size_t size, std::string* text) {
+// A file as a record of the written format stores it: a table by its
+// columns, which compress better than its rows; another file, or a table
+// whose columns gain nothing, as one frame or as it is.
+char Store(std::string_view name, const std::string& text, std::string* stored) {
+  std::string columns;
+  if (name.ends_with(".csv") && TableToColumns(text, &columns)) {
+    if (Compress(columns, stored)) return kByColumns;
+  } else if (Compress(text, stored)) {
+    return kCompressed;
+  }
+  *stored = text;
+  return kAsItIs;
+}
+
+// The frame's text, which must be exactly size bytes, against the
+// dictionary of the record's format.
+bool Decompress(const std::string& frame, std::size_t size, int format, std::string* text) {
   thread_local std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(),
                                                                               ZSTD_freeDCtx);
-  const ZSTD_DDict* dictionary = DecompressionDictionary();
+  const ZSTD_DDict* dictionary = DecompressionDictionary(format);
   if (context == nullptr || dictionary == nullptr ||
       ZSTD_getFrameContentSize(frame.data(), frame.size()) != size) {
     return false;
@@ -168,20 +191,20 @@ const std::string* RunRecord::File(std::string_view name) const {
 }
 
 std::string EncodeRecord(const RunRecord& record, std::uint32_t* crc) {
-  std::vector<std::string> stored;
+  std::vector<std::string> stored(record.files.size());
+  std::string list;
   std::size_t size = 64;
-  for (const auto& [name, content] : record.files) {
-    stored.push_back(Compress(content));
-    size += name.size() + stored.back().size() + 44;
+  for (std::size_t i = 0; i < record.files.size(); ++i) {
+    const auto& [name, content] = record.files[i];
+    const char form = Store(name, content, &stored[i]);
+    list += std::to_string(stored[i].size()) + " " + std::to_string(content.size()) + " " + form + " " +
+            name + "\n";
+    size += stored[i].size();
   }
   std::string bytes;
-  bytes.reserve(size);
+  bytes.reserve(size + list.size());
   bytes = "xch-run " + std::to_string(record.run) + " " + Status(record.failed) + " " +
-          std::to_string(record.files.size()) + " zstd\n";
-  for (std::size_t i = 0; i < record.files.size(); ++i) {
-    bytes += std::to_string(stored[i].size()) + " " + std::to_string(record.files[i].second.size()) +
-             " " + record.files[i].first + "\n";
-  }
+          std::to_string(record.files.size()) + " zstd" + std::to_string(kWrittenFormat) + "\n" + list;
   for (const std::string& file : stored) bytes += file;
   *crc = Crc32(bytes);
   bytes += "end " + std::to_string(record.run) + " " + Hex(*crc) + "\n";
@@ -198,12 +221,56 @@ const StoredRecord::File* StoredRecord::Find(std::string_view name) const {
 std::string StoredRecord::Text(std::string_view name, std::string* text) const {
   const File* file = Find(name);
   if (file == nullptr) return "the run did not write it";
-  if (file->stored.size() == file->size) {
+  if (file->form == kAsItIs) {
     *text = file->stored;
     return "";
   }
-  return Decompress(file->stored, file->size, text) ? "" : "it does not decompress to its size";
+  if (file->form == kCompressed) {
+    return Decompress(file->stored, file->size, _format, text) ? "" : "it does not decompress to its size";
+  }
+  std::string columns;
+  if (!Decompress(file->stored, file->size, _format, &columns)) return "it does not decompress to its size";
+  return ColumnsToTable(columns, text) && text->size() == file->size ? "" : "its columns are not those of a table";
 }
+
+namespace {
+
+// The format of a record's header: 0 (before compression: no word), 1
+// ("zstd") or 2 ("zstd2"), or -1.
+int FormatOf(std::string_view word) {
+  if (word.empty()) return 0;
+  if (word == "zstd") return 1;
+  if (word == "zstd2") return 2;
+  return -1;
+}
+
+// One line of a record's list of files, as its format writes it:
+//   0: <size> <name>
+//   1: <stored> <size> <name>           compressed when stored < size
+//   2: <stored> <size> <form> <name>    form '-', 'z' or 'c'
+// false when it is not one.
+bool ListEntry(std::string_view entry, int format, std::string* name, std::size_t* stored,
+               std::size_t* size, char* form) {
+  std::size_t at = 0;
+  if (!Number(Word(entry, &at), stored)) return false;
+  *size = *stored;
+  *form = kAsItIs;
+  if (format >= 1 && !Number(Word(entry, &at), size)) return false;
+  if (format == 1 && *stored < *size) *form = kCompressed;
+  if (format == 2) {
+    const std::string_view word = Word(entry, &at);
+    if (word.size() != 1 || (word[0] != kAsItIs && word[0] != kCompressed && word[0] != kByColumns)) return false;
+    *form = word[0];
+  }
+  // As it is, a file is its size; compressed, a frame smaller than it.
+  if (at == 0 || entry[at - 1] != ' ' || (*form == kAsItIs) != (*stored == *size) || *stored > *size) {
+    return false;
+  }
+  *name = entry.substr(at);
+  return true;
+}
+
+}  // namespace
 
 std::string DecodeRecord(std::string_view bytes, StoredRecord* record, std::uint32_t* crc) {
   *record = StoredRecord();
@@ -219,24 +286,19 @@ std::string DecodeRecord(std::string_view bytes, StoredRecord* record, std::uint
     return "its header is malformed";
   }
   // Records before compression end their header here.
-  const bool compressed = at < header.size();
-  if (compressed && (Word(header, &at) != "zstd" || at != header.size())) {
-    return "its header is malformed";
-  }
+  record->_format = FormatOf(header.substr(at));
+  if (record->_format < 0) return "its header is malformed";
   std::vector<std::size_t> stored;
   std::size_t start = line + 1;
   for (std::size_t i = 0; i < count; ++i) {
     line = bytes.find('\n', start);
     if (line == std::string_view::npos) return "its list of files is cut short";
-    const std::string_view entry = bytes.substr(start, line - start);
-    std::size_t word = 0, size = 0;
+    StoredRecord::File& file = record->_files.emplace_back();
     stored.push_back(0);
-    if (!Number(Word(entry, &word), &stored.back()) ||
-        (compressed && !Number(Word(entry, &word), &size)) || word == 0 || entry[word - 1] != ' ' ||
-        (compressed && stored.back() > size)) {
+    if (!ListEntry(bytes.substr(start, line - start), record->_format, &file.name, &stored.back(), &file.size,
+                   &file.form)) {
       return "its list of files is malformed";
     }
-    record->_files.push_back({std::string(entry.substr(word)), std::string(), compressed ? size : stored.back()});
     start = line + 1;
   }
   const std::size_t files = start;

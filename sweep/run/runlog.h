@@ -8,17 +8,23 @@
 // <tag> is "<host>-<pid>-<n>", unique among all workers that ever wrote to
 // the directory (the files are created exclusively). A run's record is
 //
-//   xch-run <run> <ok|failed> <files> zstd\n
-//   <stored> <size> <name>\n             one line per file
+//   xch-run <run> <ok|failed> <files> zstd2\n
+//   <stored> <size> <form> <name>\n      one line per file
 //   <the files' stored bytes, one after the other>
 //   end <run> <crc>\n
 //
 // where <crc> is the CRC-32 (hex) of everything before "end", so that it
-// covers what is stored. A file of <size> bytes is stored as one zstd frame
-// compressed against RecordDictionary() (sweep/run/dictionary.h) when that
-// is smaller (<stored> < <size>), else as it is (<stored> == <size>). Records of xch-sweep before compression lack the "zstd" of the
-// header and list "<size> <name>", their files stored as they are; both are
-// read. Its index line
+// covers what is stored. A file of <size> bytes is stored in the form that
+// <form> names: "c", a table (a .csv file; sweep/run/columnar.h) as one zstd
+// frame of its column form; "z", another file as one frame of its text;
+// each frame compressed against RecordDictionary(2) (sweep/run/dictionary.h)
+// and smaller than the file (<stored> < <size>); "-", a file that neither
+// makes smaller, as it is (<stored> == <size>). Records of earlier
+// xch-sweeps are read as well: those whose header ends "zstd" list
+// "<stored> <size> <name>", a file compressed against RecordDictionary(1)
+// where <stored> < <size> and as it is otherwise; those before compression
+// end their header at <files> and list "<size> <name>", every file as it
+// is. Its index line
 //
 //   <run> <ok|failed> <offset> <length> <record crc> <line crc>\n
 //
@@ -32,10 +38,10 @@
 // that no index line points at. A reader of the record checks its frame and
 // checksum again.
 //
-// A record is the compressed text of its files plus a frame of some 70
-// bytes; it takes no block of its own. Nothing is synced to disk: like the data files xch
-// writes, a record survives the death of its worker, not a crash of the
-// machine.
+// A record is the compressed text of its files plus a frame of some 20
+// bytes a file; it takes no block of its own. Nothing is synced to disk:
+// like the data files xch writes, a record survives the death of its
+// worker, not a crash of the machine.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +76,8 @@ class StoredRecord {
   bool Has(std::string_view name) const { return Find(name) != nullptr; }
 
   // The named file's text. Returns "" or what is wrong: no such file, or
-  // one that does not decompress to its size (which its checksum rules out
-  // unless the writer erred).
+  // one that does not decompress to its size or to a column form (which its
+  // checksum rules out unless the writer erred).
   std::string Text(std::string_view name, std::string* text) const;
 
  private:
@@ -80,12 +86,14 @@ class StoredRecord {
   struct File {
     std::string name;
     std::string stored;
-    std::size_t size = 0;  // of the text; stored.size() < size: compressed
+    std::size_t size = 0;  // of the text
+    char form = '-';       // '-' as it is, 'z' a frame of the text, 'c' of its column form
   };
   const File* Find(std::string_view name) const;
 
   int _run = 0;
   bool _failed = false;
+  int _format = 0;  // of the header: which dictionary its frames need
   std::vector<File> _files;
 };
 

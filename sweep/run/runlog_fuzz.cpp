@@ -7,9 +7,12 @@
 // one line; nothing crashes, leaks or traps. What decodes encodes again to
 // the same entry or record, and a log read in two goes (a worker reloading
 // what others appended meanwhile) records the same runs as one read whole.
-// A record's files may be zstd frames: a record whose frame and checksum
-// hold but whose frames do not decompress to their sizes is refused in one
+// A record's files may be zstd frames, of a file's text or of a table's
+// column form: a record whose frame and checksum hold but whose frames do
+// not decompress to their sizes, or to a column form, is refused in one
 // line, by the decoder of whole records and by the stored record's Text.
+// The index bytes also go through the column form both ways, which must
+// give back what it was given.
 //
 // Checksums stop random bytes early, so every input is also tried with each
 // index line's own checksum, and a record's end line, set right: then the
@@ -25,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sweep/run/columnar.h"
 #include "sweep/run/records.h"
 #include "sweep/run/runlog.h"
 #include "sweep/study/studydir.h"
@@ -126,6 +130,18 @@ void CheckRecord(std::string_view bytes) {
   Check(SameRecord(record, again) && againCrc == encodedCrc);
 }
 
+// The column form both ways: what reads as a table or a column form comes
+// back as it was, and a form is exactly as long as its table.
+void CheckColumns(std::string_view text) {
+  std::string columns, table, again;
+  if (TableToColumns(text, &columns)) {
+    Check(columns.size() == text.size() && ColumnsToTable(columns, &table) && table == text);
+  }
+  if (ColumnsToTable(text, &table)) {
+    Check(table.size() == text.size() && TableToColumns(table, &again) && again == text);
+  }
+}
+
 // Both decoders on every line of the index and on the records it points at.
 void CheckDecoders(std::string_view index, std::string_view runs) {
   CheckRecord(runs);
@@ -216,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view index = input.substr(0, nul);
   const std::string_view runs = nul == std::string_view::npos ? "" : input.substr(nul + 1);
   const std::string repaired = RepairIndex(index);
+  CheckColumns(index);
   CheckDecoders(index, runs);
   CheckDecoders(repaired, runs);
   CheckStudyRecords(scratch / "raw", index, runs);
