@@ -108,53 +108,55 @@ bool TableToColumns(std::string_view text, std::string* columns) {
 bool ColumnsToTable(std::string_view columns, std::string* text) {
   if (columns.empty() || columns.back() != '\n') return false;
   const std::size_t headerEnd = columns.find('\n');
-  const std::string_view header = columns.substr(0, headerEnd);
+  const std::string_view header = columns.substr(0, headerEnd + 1);
+  const std::string_view body = columns.substr(headerEnd + 1);
   const std::size_t fields = FieldCount(header);
-  const std::size_t values = static_cast<std::size_t>(std::count(columns.begin(), columns.end(), '\n')) - 1;
-  if (fields < 2 || values % fields != 0) return false;
+  const std::size_t values = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n'));
+  // A field never holds a comma: it would split its row.
+  if (fields < 2 || values % fields != 0 || body.find(',') != std::string_view::npos) return false;
   const std::size_t rows = values / fields;
-  // Where each column's fields begin; none of them may hold a comma.
-  std::vector<std::size_t> columnStart;
-  for (std::size_t at = headerEnd + 1, v = 0; v < values; ++v) {
-    if (v % rows == 0) columnStart.push_back(at);
-    const std::size_t end = columns.find('\n', at);
-    if (columns.substr(at, end - at).find(',') != std::string_view::npos) return false;
-    at = end + 1;
+  const std::size_t kindColumn = KindColumn(columns.substr(0, headerEnd));
+  // Each row's length, from the lengths of its fields as they stand: the
+  // kind column's by row, the others' by place among the rows by kinds.
+  std::vector<std::size_t> byRow(rows, 0), byPlace(rows, 0);
+  std::size_t kindStart = 0;
+  for (std::size_t c = 0, at = 0; c < fields; ++c) {
+    const bool inRowOrder = kindColumn == kNone || c == kindColumn;
+    if (c == kindColumn) kindStart = at;
+    for (std::size_t j = 0; j < rows; ++j) {
+      const std::size_t end = body.find('\n', at);
+      (inRowOrder ? byRow : byPlace)[j] += end - at + 1;
+      at = end + 1;
+    }
   }
-  const std::size_t kindColumn = KindColumn(header);
   std::vector<std::size_t> order;
-  if (kindColumn != kNone && rows > 0) {
+  if (kindColumn != kNone) {
     KindNumbers numbers;
     std::vector<std::uint32_t> kinds;
     kinds.reserve(rows);
-    for (std::size_t at = columnStart[kindColumn], r = 0; r < rows; ++r) {
-      const std::size_t end = columns.find('\n', at);
-      kinds.push_back(numbers.Of(columns.substr(at, end - at)));
+    for (std::size_t at = kindStart, r = 0; r < rows; ++r) {
+      const std::size_t end = body.find('\n', at);
+      kinds.push_back(numbers.Of(body.substr(at, end - at)));
       at = end + 1;
     }
     order = ByKinds(kinds, numbers.Count());
+    for (std::size_t j = 0; j < rows; ++j) byRow[order[j]] += byPlace[j];
   }
-  // Each row's length, then each field copied to its place in its row.
-  std::vector<std::size_t> place(rows + 1, 0);
-  for (std::size_t c = 0, at = headerEnd + 1; c < fields; ++c) {
-    for (std::size_t j = 0; j < rows; ++j) {
-      const std::size_t end = columns.find('\n', at);
-      place[RowAt(order, c, kindColumn, j) + 1] += end - at + 1;
-      at = end + 1;
-    }
+  // Where each row begins; then each field copied to its place in its row.
+  std::vector<std::size_t> next(rows);
+  std::size_t size = header.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    next[r] = size;
+    size += byRow[r];
   }
-  for (std::size_t r = 0; r < rows; ++r) place[r + 1] += place[r];
-  std::string out(headerEnd + 1 + place[rows], '\0');
-  std::copy(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(headerEnd + 1), out.begin());
-  for (std::size_t r = 0; r <= rows; ++r) place[r] += headerEnd + 1;
-  for (std::size_t c = 0, at = headerEnd + 1; c < fields; ++c) {
+  std::string out(size, '\0');
+  std::copy(header.begin(), header.end(), out.begin());
+  for (std::size_t c = 0, at = 0; c < fields; ++c) {
     for (std::size_t j = 0; j < rows; ++j) {
-      const std::size_t end = columns.find('\n', at);
-      std::size_t& to = place[RowAt(order, c, kindColumn, j)];
-      to = static_cast<std::size_t>(std::copy(columns.begin() + static_cast<std::ptrdiff_t>(at),
-                                              columns.begin() + static_cast<std::ptrdiff_t>(end),
-                                              out.begin() + static_cast<std::ptrdiff_t>(to)) -
-                                    out.begin());
+      const std::size_t end = body.find('\n', at);
+      std::size_t& to = next[RowAt(order, c, kindColumn, j)];
+      body.copy(out.data() + to, end - at, at);
+      to += end - at;
       out[to++] = c + 1 == fields ? '\n' : ',';
       at = end + 1;
     }
