@@ -1,6 +1,7 @@
 #include "sweep/io/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,6 +118,18 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::string* conten
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Failure("read", path, errno);
   content->clear();
+  // Straight into place up to the size the file has now (a plan of a
+  // million runs is 60 MB), then on in steps while it grows.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) content->resize(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  while (got < content->size()) {
+    const ssize_t n = ::read(fd, content->data() + got, content->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  content->resize(got);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

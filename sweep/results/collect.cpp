@@ -75,22 +75,41 @@ const char* const kTableNames[kTables] = {"results.csv",        "summary.csv", "
 constexpr std::size_t kFiles = 4;
 
 // A run of consecutive points, whose runs one thread collects into tables
-// of its own: their rows of every table, written in plan order as blocks
-// end, so that nothing is kept of a point once its block is written.
-struct Block {
+// of its own.
+struct Span {
   std::size_t begin = 0, end = 0;  // into plan.runs
   int firstPoint = 0, points = 0;
+};
+
+// A span's rows of every table, written in plan order as blocks end, so
+// that nothing is kept of a point once its block is written.
+struct Block : Span {
+  explicit Block(const Span& span) : Span(span) {}
+
+  // What it holds, as the window of blocks waiting to be written counts it.
+  std::size_t Bytes() const {
+    std::size_t bytes = sizeof(Block) + error.size();
+    for (const std::string& text : rows) bytes += text.size();
+    for (const std::vector<int>& runs : without) bytes += runs.size() * sizeof(int);
+    return bytes + withoutLineage.size() * sizeof(int);
+  }
+
   std::string rows[kTables];
   std::string error;            // the first, in plan order
   std::vector<int> without[kFiles];  // per collected file, its runs without it
   std::vector<int> withoutLineage;   // runs without lineage.csv, in a study that records it
-  bool done = false;
 };
 
 // A block ends at the first point boundary after this many runs: enough to
-// make handing it out cheap, few enough that the blocks waiting to be
-// written in order hold little text.
+// make handing it out cheap, few enough that a block holds little text.
 constexpr std::size_t kBlockRuns = 16;
+
+// How far the threads may run ahead of the oldest block not yet written,
+// by default: the bytes of the blocks done and waiting for it. Enough that
+// a thread held up (by the machine's other work) holds up the others only
+// after some seconds of their work on small blocks (a run's last
+// generation: 1 KB a run), yet little memory beside a million runs' plan.
+constexpr std::size_t kWindowBytes = std::size_t{64} << 20;
 
 // The points' summaries of one block while its thread collects it; point
 // numbers within the block, from 1.
@@ -149,7 +168,7 @@ class Collector {
   Collector(const fs::path& dir, const StudyRecords& records, const StudyPlan& plan,
             const std::vector<RunState>& states, const CollectOptions& options)
       : _dir(dir), _records(records), _plan(plan), _states(states), _generations(options.generations),
-        _extra(options.extra), _keys(PointKeys()) {
+        _extra(options.extra), _window(options.window > 0 ? options.window : kWindowBytes) {
     const Recording& recorded = plan.recording;
     const bool traits = recorded.Has("traits");
     const bool written[kTables] = {
@@ -168,51 +187,59 @@ class Collector {
   // plan order, as on one thread. Returns "" or it.
   std::string AddAll(int jobs) {
     if (std::string error = WriteHeaders(); !error.empty()) return error;
-    std::vector<Block> blocks = Blocks();
-    // How far the threads may run ahead of the oldest block not yet
-    // written: far enough that one thread held up (by the machine's other
-    // work) does not soon stop the others.
-    const std::size_t window = 16 * static_cast<std::size_t>(jobs);
+    const std::vector<Span> spans = Spans();
+    std::vector<std::unique_ptr<Block>> done(spans.size());  // set as each ends, until written
     std::mutex mutex;
     std::condition_variable room, finished;  // the threads wait for room, this thread for a block
-    std::size_t next = 0, written = 0;
+    std::size_t next = 0, written = 0, waiting = 0;  // waiting: the Bytes of the blocks done, not written
+    int idle = 0;  // threads waiting for room
     bool stop = false;
     auto work = [&] {
       RunFiles files(_records);
       std::unique_lock lock(mutex);
       for (;;) {
-        room.wait(lock, [&] { return stop || next == blocks.size() || next < written + window; });
-        if (stop || next == blocks.size()) return;
-        Block& block = blocks[next++];
+        // Never short of room for the block written next: while no later
+        // block is taken, none is waiting.
+        ++idle;
+        room.wait(lock, [&] { return stop || next == spans.size() || waiting < _window; });
+        --idle;
+        if (stop || next == spans.size()) return;
+        const std::size_t taken = next++;
         lock.unlock();
-        Collect(&block, files);
+        auto block = std::make_unique<Block>(spans[taken]);
+        Collect(block.get(), files);
+        const std::size_t bytes = block->Bytes();
         lock.lock();
-        block.done = true;
-        finished.notify_one();
+        done[taken] = std::move(block);
+        waiting += bytes;
+        if (taken == written) finished.notify_one();
       }
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
     std::string error;
-    for (Block& block : blocks) {
-      std::unique_lock lock(mutex);
-      finished.wait(lock, [&] { return block.done; });
+    std::unique_lock lock(mutex);
+    while (written < spans.size() && error.empty()) {
+      finished.wait(lock, [&] { return done[written] != nullptr; });
+      // Every block done in order from there, written at once: the threads
+      // go on meanwhile, and wake this one only for the next block due.
+      std::size_t end = written;
+      while (end < spans.size() && done[end] != nullptr) ++end;
       lock.unlock();
-      error = block.error;
-      if (error.empty()) Write(block);
-      // Swapped out, not assigned: assigning an empty string keeps the
-      // capacity, and every block's rows would stay in memory.
-      for (std::string& rows : block.rows) std::string().swap(rows);
-      for (std::vector<int>& runs : block.without) std::vector<int>().swap(runs);
-      lock.lock();
-      ++written;
-      stop = !error.empty();
-      if (stop) {
-        room.notify_all();
-        break;
+      std::size_t bytes = 0, to = written;
+      for (; to < end && error.empty(); ++to) {
+        const std::unique_ptr<Block> block = std::move(done[to]);
+        bytes += block->Bytes();
+        error = block->error;
+        if (error.empty()) Write(*block);
       }
-      room.notify_one();
+      lock.lock();
+      written = to;
+      waiting -= bytes;
+      stop = !error.empty();
+      if (idle > 0) room.notify_all();
     }
+    lock.unlock();
     for (std::thread& thread : threads) thread.join();
     return error;
   }
@@ -289,32 +316,32 @@ class Collector {
     return "";
   }
 
-  // Blocks of consecutive points in plan order. In a study in rounds a
-  // later round may run an earlier point again: a block ends only where
+  // Spans of consecutive points in plan order. In a study in rounds a
+  // later round may run an earlier point again: a span ends only where
   // every run after it is of a later point than every run in it, so that
-  // each point's runs are one block's, added in plan order.
-  std::vector<Block> Blocks() const {
+  // each point's runs are one span's, added in plan order.
+  std::vector<Span> Spans() const {
     const std::size_t runs = _plan.runs.size();
     std::vector<int> laterMin(runs + 1, std::numeric_limits<int>::max());
     for (std::size_t i = runs; i-- > 0;) laterMin[i] = std::min(laterMin[i + 1], _plan.runs[i].point);
-    std::vector<Block> blocks;
-    int last = 0;  // the highest point of the blocks so far
+    std::vector<Span> spans;
+    int last = 0;  // the highest point of the spans so far
     for (std::size_t i = 0; i < runs; ++i) {
       const bool boundary = i > 0 && last < laterMin[i];
-      if (blocks.empty() || (boundary && blocks.back().end - blocks.back().begin >= kBlockRuns)) {
-        Block& block = blocks.emplace_back();
-        block.begin = i;
-        block.firstPoint = last + 1;
+      if (spans.empty() || (boundary && spans.back().end - spans.back().begin >= kBlockRuns)) {
+        Span& span = spans.emplace_back();
+        span.begin = i;
+        span.firstPoint = last + 1;
       }
       last = std::max(last, _plan.runs[i].point);
-      blocks.back().end = i + 1;
-      blocks.back().points = last - blocks.back().firstPoint + 1;
+      spans.back().end = i + 1;
+      spans.back().points = last - spans.back().firstPoint + 1;
     }
-    // Points without runs after the last block's have no rows.
-    return blocks;
+    // Points without runs after the last span's have no rows.
+    return spans;
   }
 
-  void Write(Block& block) {
+  void Write(const Block& block) {
     for (int t = 0; t < kTables; ++t) {
       if (_tables[t] != nullptr) _tables[t]->Write(block.rows[t]);
     }
@@ -335,7 +362,7 @@ class Collector {
     if (!block->error.empty()) return;
     for (int p = 1; p <= block->points; ++p) {
       const std::size_t point = static_cast<std::size_t>(block->firstPoint + p - 2);
-      const std::string& key = _keys[point];
+      const std::string key = PointKey(block->firstPoint + p - 1);
       const std::string extra = _extra != nullptr && point < _extra->fields.size() ? _extra->fields[point] : "";
       for (const Cell& cell : sums.cells[static_cast<std::size_t>(p - 1)].cells) {
         block->rows[kSummary] += key + Prefix({cell.generation, cell.kind, std::to_string(cell.scores.size())}) +
@@ -425,17 +452,13 @@ class Collector {
     return "";
   }
 
-  // The grid values of each point, from its first run in the plan.
-  std::vector<std::string> PointKeys() const {
-    std::vector<std::string> keys(static_cast<std::size_t>(_plan.points));
-    for (const PlannedRun& run : _plan.runs) {
-      std::string& key = keys[static_cast<std::size_t>(run.point - 1)];
-      if (!key.empty()) continue;
-      std::vector<std::string> fields = {std::to_string(run.point)};
-      fields.insert(fields.end(), run.values.begin(), run.values.end());
-      key = Prefix(fields);
-    }
-    return keys;
+  // The point's number and grid values, from its first run in the plan:
+  // its prefix of the tables' rows.
+  std::string PointKey(int point) const {
+    const PlannedRun& run = _plan.runs[static_cast<std::size_t>(_plan.firstRuns[static_cast<std::size_t>(point - 1)] - 1)];
+    std::vector<std::string> fields = {std::to_string(point)};
+    fields.insert(fields.end(), run.values.begin(), run.values.end());
+    return Prefix(fields);
   }
 
   // "point", the grid keys, then the table's own columns.
@@ -537,7 +560,7 @@ class Collector {
   const std::vector<RunState>& _states;
   const GenerationFilter& _generations;
   const PointColumns* _extra;
-  const std::vector<std::string> _keys;  // per point, its prefix of the tables' rows
+  const std::size_t _window;  // bytes
   std::unique_ptr<AtomicFile> _tables[kTables];  // null: not written
   std::vector<int> _without[kFiles];
   std::vector<int> _withoutLineage;
@@ -566,10 +589,11 @@ std::string RunList(const std::vector<int>& runs) {
 
 std::string CollectStudy(const fs::path& dir, const CollectOptions& options, std::string* note) {
   const bool partial = options.partial;
+  const int jobs = options.jobs > 0 ? options.jobs : AvailableCpus();
   StudyPlan plan;
-  if (std::string error = LoadPlan(dir, &plan); !error.empty()) return error;
+  if (std::string error = LoadPlan(dir, &plan, jobs); !error.empty()) return error;
   StudyRecords records(dir, static_cast<int>(plan.runs.size()));
-  if (std::string error = records.Load(); !error.empty()) return error;
+  if (std::string error = records.Load(jobs); !error.empty()) return error;
   const StudyStatus status = SurveyStudy(records, plan);
   const int unfinished = status.pending + status.running;
   if (unfinished > 0 && !partial) {
@@ -585,7 +609,6 @@ std::string CollectStudy(const fs::path& dir, const CollectOptions& options, std
     if (state == RunState::kFailed) failed.push_back(run.run);
     if (state == RunState::kPending || state == RunState::kRunning) left.push_back(run.run);
   }
-  const int jobs = options.jobs > 0 ? options.jobs : AvailableCpus();
   if (std::string error = collector.AddAll(jobs); !error.empty()) return error;
   for (const auto& file : Collector::kCollectedFiles) {
     const std::vector<int>& bare = collector.Without(&file - Collector::kCollectedFiles);

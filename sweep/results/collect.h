@@ -33,6 +33,7 @@
 // cooperation figures (all of them empty when no run has moves).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,13 +61,17 @@ struct CollectOptions {
   // generations are kept where the filter keeps them).
   GenerationFilter generations;
   const PointColumns* extra = nullptr;  // summary.csv's columns of a study in rounds
+  // The bytes of rows that may wait to be written in order while the
+  // threads go on (0: 64 MiB); the tables are the same whatever it is.
+  std::size_t window = 0;
 };
 
 // Writes the nine tables of the study in dir (those whose files the study
 // records), reading and reducing its records on options.jobs threads: the
-// tables are the same bytes whatever their number. Memory holds the points'
-// summaries (every run's figures of each kept generation) and the text of a
-// few blocks of runs per thread, not the runs' texts. Refuses (writing
+// tables are the same bytes whatever their number. Memory holds the plan,
+// the points' summaries (every run's figures of each kept generation), the
+// text of a block of runs per thread and the rows waiting to be written in
+// order (options.window), not the runs' texts. Refuses (writing
 // nothing) while runs are pending or running, or while done runs lack their
 // strategies.csv, network-metrics.csv, traits.csv or market.csv (runs done
 // by an xch-sweep that did not yet record them), unless options.partial.

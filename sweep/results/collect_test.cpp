@@ -678,6 +678,64 @@ TEST_P(CensusTest, StrategiesThatDoNotFitAreNamed) {
   }
 }
 
+// A sampled study of 40 points of 3 runs each, its runs by turns in two
+// workers' logs: blocks enough for the threads to run ahead of the rows
+// written, and with a window of a byte to wait for them at every block.
+TEST(CollectBlocksTest, AnyThreadsAndWindowGiveTheSameTablesAndTheFirstError) {
+  const fs::path dir = sweep_test::MakeScratchDir("collect_blocks_test") / "study";
+  const std::string text =
+      "[sample]\nmethod = \"lhs\"\npoints = 40\nseed = 1\n[sample.ranges]\n"
+      "RefusalPayoff = { min = -2.0, max = 0.0 }\n[seeds]\nRandomSeed = { first = 1, count = 3 }\n";
+  Study study;
+  ASSERT_EQ(ParseStudy(text, "s.toml", &study), "");
+  bool unchanged = false;
+  ASSERT_EQ(WritePlan(study, text, dir, &unchanged), "");
+  auto record = [&](int bad) {
+    fs::remove_all(LogsDir(dir));
+    RunLog logs[2] = {RunLog(LogsDir(dir)), RunLog(LogsDir(dir))};
+    for (int run = 1; run <= 120; ++run) {
+      std::string metrics = kHeader;
+      for (int g = 1; g <= 2; ++g) {
+        for (const char* kind : {"PureBuyer", "all"}) {
+          metrics += std::to_string(g) + "," + kind + ",6,0,2," + (run == bad ? "x" : std::to_string(run % 13)) +
+                     "," + std::to_string(10 + run % 5) + "," + std::to_string(g + run % 7) + ",0,9,1,0\n";
+        }
+      }
+      ASSERT_EQ(logs[run % 2].Append({run, false, {{"done", "ok\n"}, {"metrics.csv", metrics}}}), "");
+    }
+  };
+  auto collect = [&](int jobs, std::size_t window, std::map<std::string, std::string>* tables) {
+    CollectOptions options;
+    options.jobs = jobs;
+    options.window = window;
+    std::string note;
+    const std::string error = CollectStudy(dir, options, &note);
+    for (const char* name : {"results.csv", "summary.csv", "distributions.csv"}) {
+      std::string table;
+      if (error.empty()) EXPECT_EQ(ReadWholeFile(dir / name, &table), "");
+      (*tables)[name] = table;
+    }
+    return error;
+  };
+  record(0);
+  std::map<std::string, std::string> one;
+  ASSERT_EQ(collect(1, 0, &one), "");
+  EXPECT_EQ(std::count(one["results.csv"].begin(), one["results.csv"].end(), '\n'), 1 + 120 * 4);
+  for (const auto& [jobs, window] : {std::pair{3, std::size_t{0}}, {8, std::size_t{1}}, {16, std::size_t{1}}}) {
+    std::map<std::string, std::string> tables;
+    ASSERT_EQ(collect(jobs, window, &tables), "") << jobs;
+    EXPECT_EQ(tables, one) << jobs << " threads, window " << window;
+  }
+  // Runs 61 and 100 unreadable: the error is run 61's, the first in plan
+  // order, however many threads went on past it.
+  record(61);
+  std::map<std::string, std::string> tables;
+  const std::string error = collect(1, 0, &tables);
+  EXPECT_NE(error.find(":run 61:metrics.csv:2: "), std::string::npos) << error;
+  for (const int jobs : {8, 16}) EXPECT_EQ(collect(jobs, 1, &tables), error) << jobs;
+  fs::remove_all(dir.parent_path());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, CollectTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 INSTANTIATE_TEST_SUITE_P(Layouts, MeasuresTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));
 INSTANTIATE_TEST_SUITE_P(Layouts, CensusTest, ::testing::Values(Layout::kLogs, Layout::kRunDirs));

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <system_error>
 
 #include "sweep/run/claim.h"
 #include "sweep/io/files.h"
+#include "sweep/io/lines.h"
 #include "sweep/run/runner.h"
 #include "sweep/study/study.h"
 
@@ -38,14 +40,11 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-// The bytes of path from offset, length of them or up to its end. A read
-// cut short by a signal goes on; one cut short by the file's end stops
-// there.
-std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* text,
-                     std::uint64_t length = UINT64_MAX) {
+// The bytes of the open file from offset, length of them or up to its end.
+// A read cut short by a signal goes on; one cut short by the file's end
+// stops there. Returns 0 or the errno.
+int ReadAt(int fd, std::uint64_t offset, std::string* text, std::uint64_t length = UINT64_MAX) {
   text->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CannotDo("read", path, errno);
   struct stat info {};
   int error = ::fstat(fd, &info) != 0 ? errno : 0;
   if (error == 0 && static_cast<std::uint64_t>(info.st_size) > offset) {
@@ -64,6 +63,16 @@ std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* te
     }
     text->resize(got);
   }
+  return error;
+}
+
+// The same from path, opened for this read.
+std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* text,
+                     std::uint64_t length = UINT64_MAX) {
+  text->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CannotDo("read", path, errno);
+  const int error = ReadAt(fd, offset, text, length);
   ::close(fd);
   return error == 0 ? "" : CannotDo("read", path, error);
 }
@@ -73,8 +82,8 @@ std::string ReadFrom(const fs::path& path, std::uint64_t offset, std::string* te
 StudyRecords::StudyRecords(fs::path dir, int runs)
     : _dir(std::move(dir)), _layout(LayoutOf(_dir)), _entries(static_cast<std::size_t>(runs) + 1) {}
 
-std::string StudyRecords::Load() {
-  return _layout == Layout::kLogs ? LoadLogs() : LoadRunDirs();
+std::string StudyRecords::Load(int jobs) {
+  return _layout == Layout::kLogs ? LoadLogs(jobs) : LoadRunDirs();
 }
 
 std::string StudyRecords::LoadRunDirs() {
@@ -87,7 +96,30 @@ std::string StudyRecords::LoadRunDirs() {
   return "";
 }
 
-std::string StudyRecords::LoadLogs() {
+namespace {
+
+// Decodes the complete lines of a piece of what an index gained, handing
+// each entry that passes its check to take, in order. A line that fails its
+// check is skipped once more follows it (its writer went on, so it stays
+// torn); while it is the last of the text (last: the piece ends the text),
+// it may still be being written, and is left to read again next time.
+// Returns the bytes of the piece taken.
+std::size_t DecodePiece(std::string_view piece, bool last, const std::function<void(const IndexEntry&)>& take) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = piece.find('\n', at)) != std::string_view::npos; at = end + 1) {
+    IndexEntry entry;
+    if (DecodeIndexLine(piece.substr(at, end - at), &entry)) {
+      take(entry);
+    } else if (last && end + 1 == piece.size()) {
+      break;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string StudyRecords::LoadLogs(int jobs) {
   std::vector<std::string> names = Entries(LogsDir(_dir));
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
@@ -97,37 +129,48 @@ std::string StudyRecords::LoadLogs() {
       _logs.push_back({tag, 0});
     }
   }
+  // What each index gained, decoded in pieces on jobs threads, then taken
+  // log by log and line by line, as one thread takes it.
+  struct Piece {
+    std::size_t log;
+    std::string_view text;
+    bool last;  // of its log's text
+    std::vector<IndexEntry> entries;
+    std::size_t taken = 0;
+  };
+  std::vector<std::string> texts(_logs.size());
+  std::vector<Piece> pieces;
   for (std::size_t log = 0; log < _logs.size(); ++log) {
-    if (std::string error = ReadLog(log); !error.empty()) return error;
+    const fs::path path = LogsDir(_dir) / (_logs[log].name + std::string(kIndex));
+    if (std::string error = ReadFrom(path, _logs[log].read, &texts[log]); !error.empty()) return error;
+    if (jobs <= 1) {
+      _logs[log].read += DecodePiece(texts[log], true, [&](const IndexEntry& entry) { TakeEntry(log, entry); });
+      continue;
+    }
+    const std::vector<std::string_view> parts = LinePieces(texts[log], static_cast<std::size_t>(jobs));
+    for (std::size_t i = 0; i < parts.size(); ++i) pieces.push_back({log, parts[i], i + 1 == parts.size(), {}});
+  }
+  ForEachPiece(pieces.size(), jobs, [&](std::size_t i) {
+    Piece& piece = pieces[i];
+    piece.entries.reserve(static_cast<std::size_t>(std::count(piece.text.begin(), piece.text.end(), '\n')));
+    piece.taken = DecodePiece(piece.text, piece.last, [&](const IndexEntry& entry) { piece.entries.push_back(entry); });
+  });
+  for (Piece& piece : pieces) {
+    for (const IndexEntry& entry : piece.entries) TakeEntry(piece.log, entry);
+    _logs[piece.log].read += piece.taken;
+    std::vector<IndexEntry>().swap(piece.entries);
   }
   return "";
 }
 
-// Takes the complete lines the index gained. A line that fails its check is
-// skipped once more follows it (its writer went on, so it stays torn);
-// while it is the last, it may still be being written and is read again
-// next time.
-std::string StudyRecords::ReadLog(std::size_t log) {
-  const fs::path path = LogsDir(_dir) / (_logs[log].name + std::string(kIndex));
-  std::string text;
-  if (std::string error = ReadFrom(path, _logs[log].read, &text); !error.empty()) return error;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-    IndexEntry entry;
-    if (!DecodeIndexLine(std::string_view(text).substr(at, end - at), &entry)) {
-      if (end + 1 == text.size()) break;
-      continue;
-    }
-    if (entry.run < 1 || entry.run > kMaxRuns) continue;
-    if (static_cast<std::size_t>(entry.run) >= _entries.size()) _entries.resize(static_cast<std::size_t>(entry.run) + 1);
-    Entry& slot = _entries[static_cast<std::size_t>(entry.run)];
-    // A run is recorded once; should two logs ever hold it, the first read
-    // counts and the other is ignored.
-    if (slot.log != 0) continue;
-    slot = {static_cast<std::uint32_t>(log + 1), entry.failed, entry.offset, entry.length, entry.crc};
-  }
-  _logs[log].read += at;
-  return "";
+void StudyRecords::TakeEntry(std::size_t log, const IndexEntry& entry) {
+  if (entry.run < 1 || entry.run > kMaxRuns) return;
+  if (static_cast<std::size_t>(entry.run) >= _entries.size()) _entries.resize(static_cast<std::size_t>(entry.run) + 1);
+  Entry& slot = _entries[static_cast<std::size_t>(entry.run)];
+  // A run is recorded once; should two logs ever hold it, the first read
+  // counts and the other is ignored.
+  if (slot.log != 0) return;
+  slot = {static_cast<std::uint32_t>(log + 1), entry.failed, entry.offset, entry.length, entry.crc};
 }
 
 bool StudyRecords::IsDone(int run, bool* failed) const {
@@ -145,21 +188,48 @@ RunState StudyRecords::StateOf(int run) const {
   return InspectClaim(ClaimOf(run)) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
 }
 
+OpenLogs::~OpenLogs() {
+  for (const auto& [log, fd] : _open) ::close(fd);
+}
+
+int OpenLogs::Find(std::uint32_t log) {
+  for (std::size_t i = _open.size(); i-- > 0;) {
+    if (_open[i].first != log) continue;
+    std::rotate(_open.begin() + static_cast<std::ptrdiff_t>(i), _open.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                _open.end());
+    return _open.back().second;
+  }
+  return -1;
+}
+
+void OpenLogs::Keep(std::uint32_t log, int fd) {
+  if (_open.size() == kKept) {
+    ::close(_open.front().second);
+    _open.erase(_open.begin());
+  }
+  _open.emplace_back(log, fd);
+}
+
 std::string StudyRecords::Record(int run, RecordCache* cache) const {
   if (cache->run == run) return "";
   cache->run = 0;
   const Entry& entry = _entries[static_cast<std::size_t>(run)];
-  const fs::path path = LogsDir(_dir) / (_logs[entry.log - 1].name + ".runs");
-  std::string bytes;
-  if (std::string error = ReadFrom(path, entry.offset, &bytes, entry.length); !error.empty()) {
-    return error;
+  auto path = [&] { return LogsDir(_dir) / (_logs[entry.log - 1].name + ".runs"); };
+  int fd = cache->logs.Find(entry.log);
+  if (fd < 0) {
+    fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CannotDo("read", path(), errno);
+    cache->logs.Keep(entry.log, fd);
+  }
+  if (const int error = ReadAt(fd, entry.offset, &cache->bytes, entry.length); error != 0) {
+    return CannotDo("read", path(), error);
   }
   std::uint32_t crc = 0;
-  std::string problem = DecodeRecord(bytes, &cache->record, &crc);
+  std::string problem = DecodeRecord(cache->bytes, &cache->record, &crc);
   if (problem.empty() && (cache->record.Run() != run || crc != entry.crc)) {
     problem = "it is not the one indexed";
   }
-  if (!problem.empty()) return path.string() + ":run " + std::to_string(run) + ": the record is damaged: " + problem;
+  if (!problem.empty()) return path().string() + ":run " + std::to_string(run) + ": the record is damaged: " + problem;
   cache->run = run;
   return "";
 }

@@ -7,16 +7,42 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sweep/run/runlog.h"
 #include "sweep/study/studydir.h"
+
+// The logs a reader keeps open between its reads: a study's runs lie in
+// its workers' logs by turns, and opening a log for every record would cost
+// more than reading it (and contend for the file table with the other
+// readers). A few at most, the ones used last: a study may have thousands.
+// A copy starts with none open.
+class OpenLogs {
+ public:
+  OpenLogs() = default;
+  OpenLogs(const OpenLogs&) {}
+  OpenLogs& operator=(const OpenLogs&) { return *this; }
+  ~OpenLogs();
+
+  // The descriptor of the log (1 + its index), or -1 while it is not open.
+  int Find(std::uint32_t log);
+  // Keeps fd open as the log's, closing the one used longest ago if as many
+  // as kept are open. REQUIRES: Find(log) is -1.
+  void Keep(std::uint32_t log, int fd);
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  std::vector<std::pair<std::uint32_t, int>> _open;  // the one used last at the back
+};
 
 // The record a reader read last, kept for its next file of the same run
 // (collect reads several). Readers on several threads keep one each.
 struct RecordCache {
   StoredRecord record;
   int run = 0;  // 0: none
+  OpenLogs logs;
+  std::string bytes;  // the record as stored, kept for its capacity
 };
 
 enum class RunState {
@@ -38,8 +64,10 @@ class StudyRecords {
 
   // Reads what is recorded by now. Again later, it reads only what the logs
   // gained since (a worker calls it before it starts a run that someone may
-  // have finished meanwhile). Returns "" or one error line.
-  std::string Load();
+  // have finished meanwhile). The logs' indexes are decoded on up to jobs
+  // threads (a million runs' take a tenth of a second on one), to the same
+  // entries. Returns "" or one error line.
+  std::string Load(int jobs = 1);
 
   // Whether the run is recorded (done or failed), and whether it failed.
   bool IsDone(int run, bool* failed = nullptr) const;
@@ -86,9 +114,11 @@ class StudyRecords {
     std::uint64_t read = 0;    // bytes of it taken
   };
 
-  std::string LoadLogs();
+  std::string LoadLogs(int jobs);
   std::string LoadRunDirs();
-  std::string ReadLog(std::size_t log);
+  // The run's entry from an index line of the log, unless it is out of range
+  // or recorded already.
+  void TakeEntry(std::size_t log, const IndexEntry& entry);
   // The record of a run, read into the cache unless it holds it already.
   std::string Record(int run, RecordCache* cache) const;
 

@@ -263,6 +263,41 @@ TEST_F(RecordsTest, ATornIndexLineStaysUnreadUntilItsWriterGoesOn) {
   EXPECT_TRUE(records.IsDone(1));
 }
 
+TEST_F(RecordsTest, IndexesReadOnManyThreadsGiveWhatOneThreadReads) {
+  // Two workers' indexes of 30,000 runs by turns, in pieces for the threads:
+  // a torn line amid one, a run recorded twice (the first log read counts),
+  // and a torn last line, read once its writer completes it.
+  constexpr int kRuns = 30000;
+  std::string first, second = EncodeIndexLine({1, true, 5, 5, 5});  // run 1 again
+  for (int run = 1; run <= kRuns; ++run) {
+    std::string line = EncodeIndexLine({run, run % 7 == 0, 100u * static_cast<unsigned>(run), 90, 1});
+    if (run == 12345) line[3] ^= 1;
+    (run % 2 ? first : second) += line;
+  }
+  std::string torn = second;
+  torn[torn.size() - 5] ^= 1;  // run 30000's line, the last
+  sweep_test::WriteText(LogsDir(_dir) / "a.index", first);
+  sweep_test::WriteText(LogsDir(_dir) / "b.index", torn);
+  StudyRecords one(_dir, kRuns), many(_dir, kRuns);
+  ASSERT_EQ(one.Load(1), "");
+  ASSERT_EQ(many.Load(8), "");
+  for (const bool completed : {false, true}) {
+    for (int run = 1; run <= kRuns; ++run) {
+      bool failed = false;
+      const bool done = run != 12345 && (run != kRuns || completed);
+      ASSERT_EQ(one.IsDone(run, &failed), done) << run;
+      EXPECT_EQ(failed, done && run % 7 == 0) << run;
+      ASSERT_EQ(many.IsDone(run, &failed), done) << run;
+      EXPECT_EQ(failed, done && run % 7 == 0) << run;
+      EXPECT_EQ(many.Where(run, "x"), one.Where(run, "x")) << run;
+    }
+    EXPECT_TRUE(many.Where(1, "x").ends_with("a.runs:run 1:x"));
+    sweep_test::WriteText(LogsDir(_dir) / "b.index", second);
+    ASSERT_EQ(one.Load(1), "");
+    ASSERT_EQ(many.Load(8), "");
+  }
+}
+
 TEST_F(RecordsTest, AFullDiskLeavesTheLogAsItWas) {
   RunLog log(LogsDir(_dir));
   sweep_test::Record(log, 1, "", {});

@@ -154,9 +154,12 @@ std::string ReadRoundValues(const fs::path& dir, const StudyPlan& plan, std::vec
 std::unique_ptr<RoundMethod> LatestMethod(const fs::path& dir, Study* study, StudyPlan* plan,
                                           std::string* error) {
   std::string text;
+  const std::string unread = ReadStudy(dir / "study.toml", study, &text);
+  // The plan of a study not in rounds is not needed here, and reading a
+  // million runs' plan takes a while (collect asks twice).
+  if (unread.empty() && !study->InRounds()) return nullptr;
   if (*error = LoadPlan(dir, plan); !error->empty()) return nullptr;
-  if (*error = ReadStudy(dir / "study.toml", study, &text); !error->empty()) return nullptr;
-  if (!study->InRounds()) return nullptr;
+  if (*error = unread; !error->empty()) return nullptr;
   std::unique_ptr<RoundMethod> method = MakeRoundMethod(*study, *plan);
   std::error_code ec;
   int round = plan->Rounds();

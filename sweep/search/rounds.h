@@ -60,7 +60,8 @@ std::string ReadRoundValues(const std::filesystem::path& dir, const StudyPlan& p
                             std::vector<RoundValues>* rounds);
 
 // The method in its latest saved state, for status, collect and plot; null
-// with *error empty for a study not in rounds. *plan is read too.
+// with *error empty for a study not in rounds. *plan is read too, for a
+// study in rounds (or to report what keeps study.toml from being read).
 std::unique_ptr<RoundMethod> LatestMethod(const std::filesystem::path& dir, Study* study,
                                           StudyPlan* plan, std::string* error);
 

@@ -14,6 +14,7 @@
 #include "sweep/io/csvtable.h"
 #include "sweep/study/design.h"
 #include "sweep/io/files.h"
+#include "sweep/io/lines.h"
 #include "sweep/study/studydir.h"
 
 namespace fs = std::filesystem;
@@ -292,6 +293,78 @@ std::string TakeRuns(const CsvTable& table, const fs::path& file, bool later, St
   return "";
 }
 
+// Whether text holds no quote and no carriage return, so that its lines
+// are its records and its commas part their fields. (Two passes: its
+// find_first_of would search the pair for every character.)
+bool IsPlain(std::string_view text) {
+  return text.find('"') == std::string_view::npos && text.find('\r') == std::string_view::npos;
+}
+
+// The fields of a line of a plain file, in fields; false unless there are
+// as many as fields holds.
+bool SplitPlain(std::string_view line, std::vector<std::string_view>* fields) {
+  std::size_t n = 0, start = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] != ',') continue;
+    if (n == fields->size()) return false;
+    (*fields)[n++] = line.substr(start, i - start);
+    start = i + 1;
+  }
+  return n == fields->size();
+}
+
+// The runs of a piece of plan.csv's rows, into runs (one per line), the
+// run and point numbers read but not yet checked; false at the first line
+// that is not plain, as wide as the header and numbered.
+bool TakePlainRows(std::string_view piece, std::size_t width, PlannedRun* runs) {
+  if (!IsPlain(piece)) return false;
+  std::vector<std::string_view> fields(width);
+  for (std::size_t at = 0; at < piece.size(); ++runs) {
+    const std::size_t end = std::min(piece.find('\n', at), piece.size());
+    if (!SplitPlain(piece.substr(at, end - at), &fields) || !ParseNumber(fields[0], &runs->run) ||
+        !ParseNumber(fields[1], &runs->point)) {
+      return false;
+    }
+    runs->values.assign(fields.begin() + 2, fields.end() - 1);
+    runs->seed = fields.back();
+    at = end + 1;
+  }
+  return true;
+}
+
+// plan.csv as the plan writes it, read on up to jobs threads: the general
+// reading's plan, or false where the file is anything but plain rows as
+// wide as its header with runs and points numbered in order, for the
+// general reading to say what is wrong with it. REQUIRES: plan->gridKeys
+// set from the header, body the text after it.
+bool TakePlainPlan(std::string_view body, int jobs, StudyPlan* plan) {
+  const std::vector<std::string_view> pieces = LinePieces(body, 4 * static_cast<std::size_t>(std::max(jobs, 1)));
+  std::vector<std::size_t> first(pieces.size() + 1, 0);  // each piece's first row
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t breaks = static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+    first[i + 1] = first[i] + breaks + (pieces[i].empty() || pieces[i].back() == '\n' ? 0 : 1);
+  }
+  plan->runs.resize(first.back());
+  std::vector<char> plain(pieces.size(), 0);
+  ForEachPiece(pieces.size(), jobs, [&](std::size_t i) {
+    plain[i] = TakePlainRows(pieces[i], plan->gridKeys.size() + 3, plan->runs.data() + first[i]);
+  });
+  if (std::find(plain.begin(), plain.end(), 0) != plain.end()) return false;
+  // The checks of TakeRuns, on the numbers alone.
+  for (std::size_t i = 0; i < plan->runs.size(); ++i) {
+    const PlannedRun& run = plan->runs[i];
+    if (run.run != static_cast<int>(i + 1) || run.point < 1 ||
+        (run.point != plan->points + 1 && run.point != plan->points)) {
+      return false;
+    }
+    if (run.point == plan->points + 1) {
+      plan->points = run.point;
+      plan->firstRuns.push_back(run.run);
+    }
+  }
+  return true;
+}
+
 std::string ReadRunTable(const fs::path& file, const StudyPlan& plan, CsvTable* table) {
   if (std::string error = ReadCsv(file, table); !error.empty()) return error;
   std::vector<std::string> header = {"run", "point"};
@@ -321,7 +394,42 @@ std::string AddRound(const fs::path& dir, std::vector<PlannedRun> runs, StudyPla
   return "";
 }
 
-std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
+namespace {
+
+bool IsPlanHeader(const std::vector<std::string>& header) {
+  return header.size() >= 3 && header[0] == "run" && header[1] == "point" && header.back() == "RandomSeed";
+}
+
+// plan.csv's runs into plan, the plain file the plan writes on jobs
+// threads, any other through the general reading, which reports what is
+// wrong with it. Returns "" or one error line.
+std::string TakePlanText(const std::string& text, const fs::path& file, int jobs, StudyPlan* plan) {
+  const std::size_t eol = text.find('\n');
+  const std::string_view head = std::string_view(text).substr(0, eol);
+  if (eol != std::string::npos && IsPlain(head)) {
+    std::vector<std::string_view> fields(static_cast<std::size_t>(std::count(head.begin(), head.end(), ',')) + 1);
+    SplitPlain(head, &fields);
+    const std::vector<std::string> header(fields.begin(), fields.end());
+    if (IsPlanHeader(header)) {
+      plan->gridKeys.assign(header.begin() + 2, header.end() - 1);
+      if (TakePlainPlan(std::string_view(text).substr(eol + 1), jobs, plan) && !plan->runs.empty()) return "";
+    }
+    *plan = StudyPlan();
+  }
+  CsvTable table;
+  if (std::string error = ParseCsv(text, file.string(), &table); !error.empty()) return error;
+  if (!IsPlanHeader(table.header)) {
+    return file.string() + ":1: expected the header run,point,<grid keys>,RandomSeed";
+  }
+  plan->gridKeys.assign(table.header.begin() + 2, table.header.end() - 1);
+  if (std::string error = TakeRuns(table, file, false, plan); !error.empty()) return error;
+  if (plan->runs.empty()) return file.string() + ": holds no runs";
+  return "";
+}
+
+}  // namespace
+
+std::string LoadPlan(const fs::path& dir, StudyPlan* plan, int jobs) {
   *plan = StudyPlan();
   const fs::path file = dir / "plan.csv";
   std::error_code ec;
@@ -329,16 +437,12 @@ std::string LoadPlan(const fs::path& dir, StudyPlan* plan) {
     return dir.string() + " is not a study: it has no plan.csv (xch-sweep plan STUDY " +
            dir.string() + " makes one)";
   }
-  CsvTable table;
-  if (std::string error = ReadCsv(file, &table); !error.empty()) return error;
-  const std::vector<std::string>& header = table.header;
-  if (header.size() < 3 || header[0] != "run" || header[1] != "point" ||
-      header.back() != "RandomSeed") {
-    return file.string() + ":1: expected the header run,point,<grid keys>,RandomSeed";
+  {
+    std::string text;
+    if (std::string error = ReadWholeFile(file, &text); !error.empty()) return error;
+    if (std::string error = TakePlanText(text, file, jobs, plan); !error.empty()) return error;
   }
-  plan->gridKeys.assign(header.begin() + 2, header.end() - 1);
-  if (std::string error = TakeRuns(table, file, false, plan); !error.empty()) return error;
-  if (plan->runs.empty()) return file.string() + ": holds no runs";
+  CsvTable table;
   plan->roundEnds = {static_cast<int>(plan->runs.size())};
   for (int round = 2; fs::exists(RoundFile(dir, round), ec); ++round) {
     if (std::string error = ReadRunTable(RoundFile(dir, round), *plan, &table); !error.empty()) return error;

@@ -96,6 +96,7 @@ std::string AddRound(const std::filesystem::path& dir, std::vector<PlannedRun> r
 // Reads dir/plan.csv back, then the files of the later rounds, if any, and the recording from dir/study.toml (the
 // default one, when a directory made by hand has no study.toml). Returns ""
 // or one error line (a directory that is not a study says so and how to make
-// one).
-std::string LoadPlan(const std::filesystem::path& dir, StudyPlan* plan);
+// one). plan.csv as the plan wrote it is read on up to jobs threads (a
+// million runs' takes a third of a second on one), into the same plan.
+std::string LoadPlan(const std::filesystem::path& dir, StudyPlan* plan, int jobs = 1);
 

@@ -218,4 +218,55 @@ TEST_F(PlanDirTest, ADirectoryWithoutPlanIsNoStudy) {
   EXPECT_NE(LoadPlan(_root, &plan).find("plan.csv:1: expected the header"), std::string::npos);
 }
 
+TEST_F(PlanDirTest, APlanReadOnManyThreadsIsTheOneWrittenAndAnyOtherFileReadsAsOnOne) {
+  // 30,000 runs: plan.csv in pieces for the threads.
+  std::string text = "[grid]\nRefusalPayoff = [";
+  for (int i = 0; i < 30; ++i) text += (i ? ", -" : "-") + std::to_string(1 + i / 100.0).substr(0, 4);
+  text += "]\nTemptation = [";
+  for (int i = 0; i < 50; ++i) text += (i ? ", " : "") + std::to_string(1.5 + i / 100.0).substr(0, 4);
+  text += "]\n[seeds]\nRandomSeed = [";
+  for (int i = 1; i <= 20; ++i) text += (i > 1 ? ", " : "") + std::to_string(i);
+  text += "]\n";
+  const Study study = Parse(text);
+  bool unchanged = false;
+  ASSERT_EQ(WritePlan(study, text, _root / "big", &unchanged), "");
+  const StudyPlan planned = MakePlan(study);
+  const std::string csv = Read(_root / "big" / "plan.csv");
+  ASSERT_EQ(planned.runs.size(), 30000u);
+  for (const int jobs : {1, 8}) {
+    StudyPlan loaded;
+    ASSERT_EQ(LoadPlan(_root / "big", &loaded, jobs), "");
+    EXPECT_EQ(PlanCsv(loaded), csv) << jobs;
+    EXPECT_EQ(loaded.points, planned.points);
+    EXPECT_EQ(loaded.firstRuns, planned.firstRuns);
+  }
+  // Files the plan does not write, read by the general reading however
+  // many threads: the same plan or the same error.
+  std::string misnumbered = csv;
+  const std::size_t row = misnumbered.find("\n20000,") + 1;
+  misnumbered.replace(row, 5, "20001");
+  std::string quoted = "run,point,\"BuyerQuota\",RandomSeed\n1,1,\"2\",5\n2,1,2,6\n";
+  const struct {
+    std::string text;
+    std::string expected;  // PlanCsv or the end of the error
+  } cases[] = {
+      {quoted, "run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,1,2,6\n"},
+      {"run,point,BuyerQuota,RandomSeed\r\n1,1,2,5\r\n2,2,3,5", "run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,2,3,5\n"},
+      {misnumbered, "plan.csv:20001: runs and points are not numbered in order"},
+      {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,1,5\n", "plan.csv:3: 3 fields where the header has 4"},
+      {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n\n2,1,2,6\n", "plan.csv:3: 1 fields where the header has 4"},
+      {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,2,2,6\n3,1,2,7\n", "plan.csv:4: runs and points are not numbered in order"},
+      {"run,point,BuyerQuota,RandomSeed\n", "plan.csv: holds no runs"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(_root / "plan.csv", std::ios::trunc) << c.text;
+    for (const int jobs : {1, 8}) {
+      StudyPlan loaded;
+      const std::string error = LoadPlan(_root, &loaded, jobs);
+      EXPECT_TRUE(error.empty() ? PlanCsv(loaded) == c.expected : error.ends_with(c.expected))
+          << error << " on " << jobs << " reading " << c.text.substr(0, 80);
+    }
+  }
+}
+
 }  // namespace
