@@ -102,7 +102,7 @@ struct Block : Span {
 
 // A block ends at the first point boundary after this many runs: enough to
 // make handing it out cheap, few enough that a block holds little text.
-constexpr std::size_t kBlockRuns = 16;
+constexpr std::size_t kBlockRuns = 64;
 
 // How far the threads may run ahead of the oldest block not yet written,
 // by default: the bytes of the blocks done and waiting for it. Enough that
