@@ -95,6 +95,7 @@ struct Block : Span {
   }
 
   std::string rows[kTables];
+  std::size_t bytes = 0;        // its Bytes when it ended
   std::string error;            // the first, in plan order
   std::vector<int> without[kFiles];  // per collected file, its runs without it
   std::vector<int> withoutLineage;   // runs without lineage.csv, in a study that records it
@@ -181,67 +182,29 @@ class Collector {
   }
 
   // Collects every done run with jobs threads, each block of points by one
-  // of them, the blocks' rows written in plan order as they end. The tables
-  // are the same whatever jobs is: a point's runs are added in plan order by
-  // one thread, and its rows written in order. An error is the first in
-  // plan order, as on one thread. Returns "" or it.
+  // of them, the blocks' rows written in plan order as they end, each
+  // table's by a thread of its own. The tables are the same whatever jobs
+  // is: a point's runs are added in plan order by one thread, and its rows
+  // written in order. An error is the first in plan order, as on one
+  // thread. Returns "" or it.
   std::string AddAll(int jobs) {
     if (std::string error = WriteHeaders(); !error.empty()) return error;
     const std::vector<Span> spans = Spans();
-    std::vector<std::unique_ptr<Block>> done(spans.size());  // set as each ends, until written
-    std::mutex mutex;
-    std::condition_variable room, finished;  // the threads wait for room, this thread for a block
-    std::size_t next = 0, written = 0, waiting = 0;  // waiting: the Bytes of the blocks done, not written
-    int idle = 0;  // threads waiting for room
-    bool stop = false;
-    auto work = [&] {
-      RunFiles files(_records);
-      std::unique_lock lock(mutex);
-      for (;;) {
-        // Never short of room for the block written next: while no later
-        // block is taken, none is waiting.
-        ++idle;
-        room.wait(lock, [&] { return stop || next == spans.size() || waiting < _window; });
-        --idle;
-        if (stop || next == spans.size()) return;
-        const std::size_t taken = next++;
-        lock.unlock();
-        auto block = std::make_unique<Block>(spans[taken]);
-        Collect(block.get(), files);
-        const std::size_t bytes = block->Bytes();
-        lock.lock();
-        done[taken] = std::move(block);
-        waiting += bytes;
-        if (taken == written) finished.notify_one();
-      }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
-    std::string error;
-    std::unique_lock lock(mutex);
-    while (written < spans.size() && error.empty()) {
-      finished.wait(lock, [&] { return done[written] != nullptr; });
-      // Every block done in order from there, written at once: the threads
-      // go on meanwhile, and wake this one only for the next block due.
-      std::size_t end = written;
-      while (end < spans.size() && done[end] != nullptr) ++end;
-      lock.unlock();
-      std::size_t bytes = 0, to = written;
-      for (; to < end && error.empty(); ++to) {
-        const std::unique_ptr<Block> block = std::move(done[to]);
-        bytes += block->Bytes();
-        error = block->error;
-        if (error.empty()) Write(*block);
-      }
-      lock.lock();
-      written = to;
-      waiting -= bytes;
-      stop = !error.empty();
-      if (idle > 0) room.notify_all();
+    Order order;
+    order.done.resize(spans.size());
+    // results.csv by this thread, the tables of points by another: a
+    // million runs' results.csv of every generation is 11 GB, the others 5.
+    std::vector<int> points;
+    for (int t = 0; t < kTables; ++t) {
+      if (t != kResults && _tables[t] != nullptr) points.push_back(t);
     }
-    lock.unlock();
+    order.cursor[1] = points.empty() ? spans.size() : 0;
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j) threads.emplace_back([&] { Work(spans, &order); });
+    if (!points.empty()) threads.emplace_back([&] { WriteInOrder(points, 1, &order); });
+    WriteInOrder({kResults}, 0, &order);
     for (std::thread& thread : threads) thread.join();
-    return error;
+    return order.error;
   }
 
   // Per entry of kCollectedFiles, the runs added without that file.
@@ -341,10 +304,93 @@ class Collector {
     return spans;
   }
 
-  void Write(const Block& block) {
-    for (int t = 0; t < kTables; ++t) {
-      if (_tables[t] != nullptr) _tables[t]->Write(block.rows[t]);
+  // What the threads of AddAll share, under its mutex.
+  struct Order {
+    std::mutex mutex;
+    // The threads wait for room, the tables' writers for the block due.
+    std::condition_variable room, finished;
+    std::vector<std::unique_ptr<Block>> done;  // set as each ends, until written to every table
+    std::size_t next = 0;     // the span taken next
+    std::size_t cursor[2] = {0, 0};  // per writer, the block it writes next (done.size(): none)
+    std::size_t freed = 0;    // the blocks before it are written to every table
+    std::size_t waiting = 0;  // the bytes of the blocks done and not freed
+    int idle = 0;             // threads waiting for room
+    bool stop = false;
+    std::string error;        // the first, in plan order
+  };
+
+  // A thread of AddAll: collects the blocks it takes in turn while there is
+  // room for them. The block written next always finds room: while it is
+  // not taken, no later one is, and none waits.
+  void Work(const std::vector<Span>& spans, Order* order) {
+    RunFiles files(_records);
+    std::unique_lock lock(order->mutex);
+    for (;;) {
+      ++order->idle;
+      order->room.wait(lock, [&] { return order->stop || order->next == spans.size() || order->waiting < _window; });
+      --order->idle;
+      if (order->stop || order->next == spans.size()) return;
+      const std::size_t taken = order->next++;
+      lock.unlock();
+      auto block = std::make_unique<Block>(spans[taken]);
+      Collect(block.get(), files);
+      block->bytes = block->Bytes();
+      lock.lock();
+      order->waiting += block->bytes;
+      order->done[taken] = std::move(block);
+      if (std::find(std::begin(order->cursor), std::end(order->cursor), taken) != std::end(order->cursor)) {
+        order->finished.notify_all();
+      }
     }
+  }
+
+  // A writer of AddAll: the tables' rows of every block done in order from
+  // its cursor, written at once, the threads going on meanwhile; and, with
+  // results.csv, the runs without their files. Stops at the first block
+  // with an error, which stops every thread. A block is freed once every
+  // writer has it.
+  void WriteInOrder(const std::vector<int>& tables, int writer, Order* order) {
+    const std::size_t blocks = order->done.size();
+    std::size_t& cursor = order->cursor[writer];
+    std::unique_lock lock(order->mutex);
+    while (cursor < blocks && !order->stop) {
+      order->finished.wait(lock, [&] { return order->stop || order->done[cursor] != nullptr; });
+      if (order->stop) break;
+      std::size_t end = cursor;
+      while (end < blocks && order->done[end] != nullptr) ++end;
+      lock.unlock();
+      // These blocks stay: none is freed before this cursor passes it.
+      std::size_t to = cursor;
+      std::string error;
+      for (; to < end && error.empty(); ++to) {
+        Block& block = *order->done[to];
+        error = block.error;
+        if (!error.empty()) break;
+        for (const int table : tables) {
+          _tables[table]->Write(block.rows[table]);
+          // Swapped out, not assigned: assigning an empty string keeps the
+          // capacity.
+          std::string().swap(block.rows[table]);
+          if (table == kResults) TakeWithout(block);
+        }
+      }
+      lock.lock();
+      cursor = to;
+      if (!error.empty()) {
+        if (order->error.empty()) order->error = error;
+        order->stop = true;
+        order->finished.notify_all();
+      }
+      const std::size_t written = *std::min_element(std::begin(order->cursor), std::end(order->cursor));
+      for (; order->freed < written; ++order->freed) {
+        order->waiting -= order->done[order->freed]->bytes;
+        order->done[order->freed].reset();
+      }
+      if (order->idle > 0) order->room.notify_all();
+    }
+  }
+
+  void TakeWithout(const Block& block) {
     for (std::size_t f = 0; f < kFiles; ++f) {
       _without[f].insert(_without[f].end(), block.without[f].begin(), block.without[f].end());
     }
