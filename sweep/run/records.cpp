@@ -188,8 +188,11 @@ RunState StudyRecords::StateOf(int run) const {
   return InspectClaim(ClaimOf(run)) == ClaimState::kLive ? RunState::kRunning : RunState::kPending;
 }
 
-OpenLogs::~OpenLogs() {
+OpenLogs::~OpenLogs() { CloseAll(); }
+
+void OpenLogs::CloseAll() {
   for (const auto& [log, fd] : _open) ::close(fd);
+  _open.clear();
 }
 
 int OpenLogs::Find(std::uint32_t log) {
@@ -218,6 +221,10 @@ std::string StudyRecords::Record(int run, RecordCache* cache) const {
   int fd = cache->logs.Find(entry.log);
   if (fd < 0) {
     fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      cache->logs.CloseAll();
+      fd = ::open(path().c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) return CannotDo("read", path(), errno);
     cache->logs.Keep(entry.log, fd);
   }

@@ -16,8 +16,8 @@
 // The logs a reader keeps open between its reads: a study's runs lie in
 // its workers' logs by turns, and opening a log for every record would cost
 // more than reading it (and contend for the file table with the other
-// readers). A few at most, the ones used last: a study may have thousands.
-// A copy starts with none open.
+// readers). A few at most, the ones used last: a study may have thousands
+// of logs, and collect a reader on every core. A copy starts with none open.
 class OpenLogs {
  public:
   OpenLogs() = default;
@@ -30,9 +30,11 @@ class OpenLogs {
   // Keeps fd open as the log's, closing the one used longest ago if as many
   // as kept are open. REQUIRES: Find(log) is -1.
   void Keep(std::uint32_t log, int fd);
+  // Closes every one (when the process runs out of descriptors).
+  void CloseAll();
 
  private:
-  static constexpr std::size_t kKept = 16;
+  static constexpr std::size_t kKept = 8;
   std::vector<std::pair<std::uint32_t, int>> _open;  // the one used last at the back
 };
 
