@@ -350,7 +350,7 @@ bool TakePlainPlan(std::string_view body, int jobs, StudyPlan* plan) {
     plain[i] = TakePlainRows(pieces[i], plan->gridKeys.size() + 3, plan->runs.data() + first[i]);
   });
   if (std::find(plain.begin(), plain.end(), 0) != plain.end()) return false;
-  // The checks of TakeRuns, on the numbers alone.
+  // The checks of TakeRuns: numbered in order, a point's runs alike.
   for (std::size_t i = 0; i < plan->runs.size(); ++i) {
     const PlannedRun& run = plan->runs[i];
     if (run.run != static_cast<int>(i + 1) || run.point < 1 ||
@@ -360,6 +360,8 @@ bool TakePlainPlan(std::string_view body, int jobs, StudyPlan* plan) {
     if (run.point == plan->points + 1) {
       plan->points = run.point;
       plan->firstRuns.push_back(run.run);
+    } else if (plan->runs[static_cast<std::size_t>(plan->firstRuns.back() - 1)].values != run.values) {
+      return false;
     }
   }
   return true;

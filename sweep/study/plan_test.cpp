@@ -256,6 +256,7 @@ TEST_F(PlanDirTest, APlanReadOnManyThreadsIsTheOneWrittenAndAnyOtherFileReadsAsO
       {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,1,5\n", "plan.csv:3: 3 fields where the header has 4"},
       {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n\n2,1,2,6\n", "plan.csv:3: 1 fields where the header has 4"},
       {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,2,2,6\n3,1,2,7\n", "plan.csv:4: runs and points are not numbered in order"},
+      {"run,point,BuyerQuota,RandomSeed\n1,1,2,5\n2,1,3,6\n", "plan.csv:3: point 1 has other values than in its first run"},
       {"run,point,BuyerQuota,RandomSeed\n", "plan.csv: holds no runs"},
   };
   for (const auto& c : cases) {
