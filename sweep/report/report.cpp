@@ -946,7 +946,12 @@ void Builder::PosteriorCharts(const Table& posterior, Section* section) {
        "Each key's posterior: the particles' share of the weight in each bin of its prior range "
        "(posterior.csv), and the prior's share of the bin.",
        bins);
-  Chart("analysis", "posterior", "posterior", {{"KEYS", JsonArray(keys)}});
+  // A panel a key, each with its own range: the keys' ranges differ.
+  std::string panels;
+  for (const std::string& key : keys) {
+    panels += (panels.empty() ? "[" : ", ") + Fill(Template("charts/posteriorkey.vl.json"), {{"KEY", JsonString(key)}});
+  }
+  Chart("analysis", "posterior", "posterior", {{"PANELS", panels + "]"}});
   std::string particles;
   ReadWholeFile(posterior.path, &particles);
   Data("posterior", "The search's kept particles, closest first, with their weights (posterior.csv).",
