@@ -128,6 +128,20 @@ void RequireEveryPoint(const Outputs& out, const AnalyzeOptions& options) {
   }
 }
 
+// The outputs of rows that each hold a point's runs of a generation: those
+// of the chosen generation, every point's.
+Outputs PointOutputs(const std::vector<Row>& rows, const StudyPlan& plan, const AnalyzeOptions& options,
+                     const std::string& file) {
+  Outputs out;
+  out.generation = ChosenGeneration(rows, options, file);
+  out.points.resize(static_cast<std::size_t>(plan.points));
+  for (const Row& row : rows) {
+    if (row.generation == out.generation) out.points[static_cast<std::size_t>(row.point - 1)] = row.runs;
+  }
+  RequireEveryPoint(out, options);
+  return out;
+}
+
 PointRuns Runs(const std::vector<double>& values) {
   PointRuns p;
   p.n = values.size();
@@ -221,14 +235,7 @@ Outputs ReadMeasureOutputs(const fs::path& dir, const StudyPlan& plan, const Ana
     throw AnalyzeError(file.string() + " has no " + options.measure + " of kind " + options.kind + " (it has " +
                        Listed(kinds) + ")");
   }
-  Outputs out;
-  out.generation = ChosenGeneration(rows, options, file.string());
-  out.points.resize(static_cast<std::size_t>(plan.points));
-  for (const Row& row : rows) {
-    if (row.generation == out.generation) out.points[static_cast<std::size_t>(row.point - 1)] = row.runs;
-  }
-  RequireEveryPoint(out, options);
-  return out;
+  return PointOutputs(rows, plan, options, file.string());
 }
 
 // The measure class:NAME: per point the share of its runs whose market
@@ -283,14 +290,7 @@ Outputs ReadClassOutputs(const fs::path& dir, const StudyPlan& plan, const Analy
     }
     rows.push_back(row);
   }
-  Outputs out;
-  out.generation = ChosenGeneration(rows, options, file.string());
-  out.points.resize(static_cast<std::size_t>(plan.points));
-  for (const Row& row : rows) {
-    if (row.generation == out.generation) out.points[static_cast<std::size_t>(row.point - 1)] = row.runs;
-  }
-  RequireEveryPoint(out, options);
-  return out;
+  return PointOutputs(rows, plan, options, file.string());
 }
 
 // sensitivity.csv and the lines for the user, row by row.

@@ -69,6 +69,18 @@ class RowReader {
     return "";
   }
 
+  // The row's kind, as KindIndex numbers it: one of the traders' kinds, or
+  // all where the table has rows of every trader.
+  std::string Kind(std::size_t row, bool withAll, int* kind) const {
+    const std::string& text = _table.rows[row][_table.Column("kind")];
+    *kind = KindIndex(text);
+    if (*kind < 0 || (!withAll && *kind == kAll)) {
+      return Where(row) + "kind \"" + text + "\" is not PureBuyer, PureSeller" +
+             (withAll ? ", BuyerSeller or all" : " or BuyerSeller");
+    }
+    return "";
+  }
+
   // The field as a number; *present false for an empty field.
   std::string Number(std::size_t row, std::size_t column, double* value, bool* present) const {
     const std::string& text = _table.rows[row][column];
@@ -100,12 +112,8 @@ std::string MeasureTable::AddNetwork(const CsvTable& table, const std::string& f
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     long long generation = 0;
     if (std::string error = reader.Generation(r, &generation); !error.empty()) return error;
-    const std::string& kind = table.rows[r][table.Column("kind")];
-    const int k = KindIndex(kind);
-    if (k < 0) {
-      return reader.Where(r) + "kind \"" + kind +
-             "\" is not PureBuyer, PureSeller, BuyerSeller or all";
-    }
+    int k = 0;
+    if (std::string error = reader.Kind(r, true, &k); !error.empty()) return error;
     Cell& cell = generations.Keeps(generation, last) ? cells[{generation, k}] : unkept;
     cell.network = true;
     for (std::size_t m = 0; m < kFirstTrait; ++m) {
@@ -137,11 +145,8 @@ std::string MeasureTable::AddTraits(const CsvTable& table, const std::string& fi
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     long long generation = 0;
     if (std::string error = reader.Generation(r, &generation); !error.empty()) return error;
-    const std::string& kind = table.rows[r][table.Column("kind")];
-    const int k = KindIndex(kind);
-    if (k < 0 || k == kAll) {
-      return reader.Where(r) + "kind \"" + kind + "\" is not PureBuyer, PureSeller or BuyerSeller";
-    }
+    int k = 0;
+    if (std::string error = reader.Kind(r, false, &k); !error.empty()) return error;
     Sums& sums = run[{generation, k}];
     for (std::size_t t = 0; t < columns.size(); ++t) {
       double value = 0;
@@ -193,11 +198,8 @@ std::string MeasureTable::AddMarket(const CsvTable& table, const std::string& fi
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     long long generation = 0;
     if (std::string error = reader.Generation(r, &generation); !error.empty()) return error;
-    const std::string& kind = table.rows[r][table.Column("kind")];
-    const int k = KindIndex(kind);
-    if (k < 0) {
-      return reader.Where(r) + "kind \"" + kind + "\" is not PureBuyer, PureSeller, BuyerSeller or all";
-    }
+    int k = 0;
+    if (std::string error = reader.Kind(r, true, &k); !error.empty()) return error;
     std::array<double, std::size(counts)> v{};
     std::array<bool, std::size(counts)> present{};
     for (std::size_t c = 0; c < columns.size(); ++c) {

@@ -28,13 +28,6 @@ struct RoundLine {
   double tolerance = 0, acceptance = 0;  // acceptance NaN in round 1
 };
 
-std::uint64_t Mix(std::uint64_t z) {
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 // A standard normal draw (Box-Muller, the cosine half).
 double DrawNormal(std::mt19937_64& random) {
   const double a = 1.0 - DrawUnit(random), b = DrawUnit(random);
@@ -258,7 +251,7 @@ class Abc : public RoundMethod {
   }
 
   void Perturb(int fresh) {
-    std::mt19937_64 random(Mix(_search.seed ^ Mix(static_cast<std::uint64_t>(_round))));
+    std::mt19937_64 random(RoundSeed(_search.seed, _round));
     const std::vector<double> sd = KernelSd();
     const double total = TotalWeight();
     for (int i = 0; i < fresh; ++i) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@
 using RoundValues = std::vector<std::vector<double>>;
 
 inline bool HasValue(double value) { return !std::isnan(value); }
+
+// The seed of a round's draws from the study's: SplitMix64's finalizer of
+// the seed and of the round, so that neighbouring seeds and rounds draw
+// unrelated streams.
+inline std::uint64_t RoundSeed(std::uint64_t seed, int round) {
+  const auto mix = [](std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  };
+  return mix(seed ^ mix(static_cast<std::uint64_t>(round)));
+}
 
 // A method of a study in rounds. Its state is what it knows after a round.
 class RoundMethod {

@@ -79,13 +79,6 @@ struct Member {
   std::vector<Sums> sums;  // per objective
 };
 
-std::uint64_t Mix(std::uint64_t z) {
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 const char* GoalName(const Objective& objective) {
   return objective.goal == Goal::kMinimize ? "minimize" : objective.goal == Goal::kMaximize ? "maximize" : "target";
 }
@@ -283,7 +276,7 @@ class Nsga2 : public RoundMethod {
         state->fitness.insert(state->fitness.end(), f.begin(), f.end());
       }
     }
-    const unsigned seed = static_cast<unsigned>(Mix(_search.seed ^ Mix(static_cast<std::uint64_t>(_round))));
+    const unsigned seed = static_cast<unsigned>(RoundSeed(_search.seed, _round));
     pagmo::nsga2 algorithm(1u, 0.95, 10., 1.0 / static_cast<double>(k), 50., seed);
     algorithm.set_bfe(pagmo::bfe{Batch{state}});
     std::vector<std::vector<double>> points;
